@@ -1,0 +1,187 @@
+#include "connection.h"
+
+#include "errors.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <charconv>
+#include <thread>
+
+namespace varnel {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+struct ServerConnection::Transport {
+    net::io_context ioc;
+    beast::tcp_stream stream{ioc};
+    beast::flat_buffer buffer;
+    bool open = false;
+
+    // Runs the queued asynchronous operation to its end on this thread.
+    void run() {
+        ioc.restart();
+        ioc.run();
+    }
+
+    void shutdown() {
+        beast::error_code ignored;
+        stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        stream.close();
+        buffer.clear();
+        open = false;
+    }
+};
+
+ServerConnection::ServerConnection()
+    : m_params{{"DriverName", "DataSnap"},     {"CommunicationProtocol", "tcp/ip"},
+               {"HostName", "localhost"},      {"Port", "9090"},
+               {"DatasnapContext", "datasnap/"}, {"DSProxyPort", "8090"},
+               {"Filters", "{}"}},
+      m_transport(std::make_unique<Transport>()) {}
+
+ServerConnection::~ServerConnection() = default;
+
+std::unique_ptr<ServerConnection> ServerConnection::copy() const {
+    auto other = std::make_unique<ServerConnection>();
+    other->m_params = m_params;
+    other->m_connectTimeout = m_connectTimeout;
+    other->m_callTimeout = m_callTimeout;
+    other->m_failureMessage = m_failureMessage;
+    return other;
+}
+
+std::string ServerConnection::param(std::string_view name) const {
+    const auto found = m_params.find(name);
+    return found == m_params.end() ? std::string() : found->second;
+}
+
+void ServerConnection::setParam(std::string_view name, std::string value) {
+    m_params[std::string(name)] = std::move(value);
+}
+
+void ServerConnection::showFailureMessage() const {
+    if (m_failureMessage)
+        m_failureMessage();
+}
+
+bool ServerConnection::connected() const { return m_transport->open; }
+
+void ServerConnection::close() {
+    if (m_transport->open)
+        m_transport->shutdown();
+}
+
+void ServerConnection::open() {
+    close();
+    const std::string host = param("HostName");
+    const std::string portText = param("Port");
+    unsigned port = 0;
+    const auto [end, err] =
+        std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    if (err != std::errc() || end != portText.data() + portText.size() || port == 0 ||
+        port > 65535)
+        throw ConnectionError("invalid server port \"" + portText + "\"");
+
+    Transport &t = *m_transport;
+    beast::error_code ec;
+    tcp::resolver resolver(t.ioc);
+    tcp::resolver::results_type endpoints;
+    resolver.async_resolve(host, std::to_string(port),
+                           [&](beast::error_code e, tcp::resolver::results_type r) {
+                               ec = e;
+                               endpoints = std::move(r);
+                           });
+    t.run();
+    if (ec)
+        throw ConnectionError("cannot resolve server host \"" + host + "\": " + ec.message());
+
+    t.stream.expires_after(m_connectTimeout);
+    t.stream.async_connect(endpoints,
+                           [&](beast::error_code e, const tcp::endpoint &) { ec = e; });
+    t.run();
+    if (ec) {
+        t.shutdown();
+        throw ConnectionError("cannot connect to " + host + ":" + portText + ": " +
+                              ec.message());
+    }
+    t.stream.socket().set_option(tcp::no_delay(true), ec);
+    t.open = true;
+}
+
+std::string ServerConnection::methodTarget(std::string_view method) const {
+    std::string context = param("DatasnapContext");
+    if (context.empty() || context.back() != '/')
+        context.push_back('/');
+    std::string target = "/" + context + "rest/TServerMethods1/";
+    target.append(method);
+    return target;
+}
+
+ServerConnection::Reply ServerConnection::post(const std::string &target, std::string body) {
+    if (!connected())
+        open();
+    Transport &t = *m_transport;
+
+    http::request<http::string_body> request{http::verb::post, target, 11};
+    request.set(http::field::host, param("HostName") + ":" + param("Port"));
+    request.set(http::field::content_type, "application/json; charset=utf-8");
+    request.set(http::field::accept, "application/json");
+    request.keep_alive(true);
+    request.body() = std::move(body);
+    request.prepare_payload();
+
+    beast::error_code ec;
+    t.stream.expires_after(m_callTimeout);
+    http::async_write(t.stream, request, [&](beast::error_code e, std::size_t) { ec = e; });
+    t.run();
+    if (ec) {
+        t.shutdown();
+        throw ConnectionError("sending to the server failed: " + ec.message());
+    }
+
+    http::response_parser<http::string_body> parser;
+    parser.header_limit(64 * 1024);
+    parser.body_limit(kMaxAnswerBytes);
+    t.stream.expires_after(m_callTimeout);
+    http::async_read(t.stream, t.buffer, parser, [&](beast::error_code e, std::size_t) { ec = e; });
+    t.run();
+    if (ec) {
+        t.shutdown();
+        if (ec == http::error::body_limit)
+            throw ConnectionError("the server's answer is larger than " +
+                                  std::to_string(kMaxAnswerBytes) + " bytes");
+        if (ec == beast::error::timeout)
+            throw ConnectionError("the server did not answer in time");
+        throw ConnectionError("reading the server's answer failed: " + ec.message());
+    }
+    auto response = parser.release();
+    if (!response.keep_alive())
+        t.shutdown();
+    return Reply{response.result_int(), std::move(response.body())};
+}
+
+bool BaglantiAc(ServerConnection &connection, int mesaj) {
+    constexpr int kAttempts = 11;
+    constexpr auto kPause = std::chrono::milliseconds(500);
+    connection.close();
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        try {
+            connection.open();
+            return true;
+        } catch (const ConnectionError &) {
+            connection.close();
+            std::this_thread::sleep_for(kPause);
+        }
+    }
+    if (mesaj == 1)
+        connection.showFailureMessage();
+    return connection.connected();
+}
+
+} // namespace varnel

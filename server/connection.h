@@ -1,0 +1,77 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace varnel {
+
+// The client connection to the application server (HTTP/1.1 keep-alive over TCP). It is open
+// while its TCP connection is established. Settings are named parameters as the connection
+// has always been configured; copy() gives a new, closed connection with the same settings
+// for an operation on another thread.
+class ServerConnection {
+public:
+    static constexpr std::string_view kConnectionName = "DataSnapCONNECTION";
+
+    struct Reply {
+        unsigned status = 0;
+        std::string body;
+    };
+
+    ServerConnection();
+    ~ServerConnection();
+    ServerConnection(const ServerConnection &) = delete;
+    ServerConnection &operator=(const ServerConnection &) = delete;
+
+    std::unique_ptr<ServerConnection> copy() const;
+
+    std::string_view connectionName() const { return kConnectionName; }
+    bool loginPrompt() const { return false; }
+    // "DriverName", "CommunicationProtocol", "HostName", "Port", "DatasnapContext",
+    // "DSProxyPort", "Filters"; an unknown name reads as empty.
+    std::string param(std::string_view name) const;
+    void setParam(std::string_view name, std::string value);
+
+    void setConnectTimeout(std::chrono::milliseconds timeout) { m_connectTimeout = timeout; }
+    void setCallTimeout(std::chrono::milliseconds timeout) { m_callTimeout = timeout; }
+    std::chrono::milliseconds connectTimeout() const { return m_connectTimeout; }
+    std::chrono::milliseconds callTimeout() const { return m_callTimeout; }
+
+    // Shown by BaglantiAc when it gives up and was asked to say so; the UI supplies it.
+    void setFailureMessage(std::function<void()> show) { m_failureMessage = std::move(show); }
+    void showFailureMessage() const;
+
+    // Throws ConnectionError when the server cannot be reached.
+    void open();
+    void close();
+    bool connected() const;
+
+    // "/datasnap/rest/TServerMethods1/<method>" under the configured context.
+    std::string methodTarget(std::string_view method) const;
+    // Sends one POST and reads the whole answer; opens the connection first when it is closed.
+    // Throws ConnectionError on any transport failure (the connection is closed then).
+    Reply post(const std::string &target, std::string body);
+
+    // Largest answer body accepted.
+    static constexpr std::size_t kMaxAnswerBytes = 512u * 1024u * 1024u;
+
+private:
+    struct Transport;
+
+    std::map<std::string, std::string, std::less<>> m_params;
+    std::chrono::milliseconds m_connectTimeout{5000};
+    std::chrono::milliseconds m_callTimeout{120000};
+    std::function<void()> m_failureMessage;
+    std::unique_ptr<Transport> m_transport;
+};
+
+// Opens `connection` with up to 11 attempts 500 ms apart (also waiting after the last one);
+// when all fail and `mesaj` is 1, shows the connection's failure message. Returns whether the
+// connection is open.
+bool BaglantiAc(ServerConnection &connection, int mesaj);
+
+} // namespace varnel

@@ -1,0 +1,242 @@
+#pragma once
+
+// The server class TServerMethods1, method by method: parameters in declaration order with
+// their kinds, and the result kind. Client and reference server both work from this one table.
+
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+
+namespace varnel {
+
+enum class ValueKind {
+    None,       // a procedure's (absent) result
+    String,
+    Integer,    // 32-bit
+    Int64,
+    Double,
+    Boolean,
+    Object,     // a marshalled transfer object (class in `objectType`) or null
+    Callback,   // the name of a callback registered on the notification channel, or null
+    Table,
+    DataPacket,
+    Stream,
+    JsonArray,
+};
+
+std::string_view valueKindName(ValueKind kind);
+
+struct ParamSpec {
+    std::string_view name;
+    ValueKind kind = ValueKind::String;
+    bool out = false;
+    std::string_view objectType = {}; // for Object; empty = any class
+};
+
+struct MethodSpec {
+    static constexpr std::size_t kMaxParams = 17;
+
+    std::string_view name;
+    ValueKind result = ValueKind::None;
+    std::string_view resultType = {}; // for an Object result
+    std::array<ParamSpec, kMaxParams> params{};
+    std::size_t paramCount = 0;
+
+    constexpr std::size_t outCount() const {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < paramCount; ++i)
+            n += params[i].out;
+        return n;
+    }
+    // Slots of the answer's "result" array: out parameters, then the return value.
+    constexpr std::size_t resultSlots() const {
+        return outCount() + (result == ValueKind::None ? 0 : 1);
+    }
+};
+
+namespace methods {
+
+constexpr ParamSpec S(std::string_view n) { return {n, ValueKind::String}; }
+constexpr ParamSpec I(std::string_view n) { return {n, ValueKind::Integer}; }
+constexpr ParamSpec L(std::string_view n) { return {n, ValueKind::Int64}; }
+constexpr ParamSpec D(std::string_view n) { return {n, ValueKind::Double}; }
+constexpr ParamSpec B(std::string_view n) { return {n, ValueKind::Boolean}; }
+constexpr ParamSpec O(std::string_view n, std::string_view type) {
+    return {n, ValueKind::Object, false, type};
+}
+constexpr ParamSpec Cb(std::string_view n) { return {n, ValueKind::Callback}; }
+constexpr ParamSpec Out(ParamSpec p) {
+    p.out = true;
+    return p;
+}
+
+constexpr MethodSpec M(std::string_view name, std::initializer_list<ParamSpec> params,
+                       ValueKind result, std::string_view resultType = {}) {
+    MethodSpec spec{name, result, resultType, {}, params.size()};
+    std::size_t i = 0;
+    for (const ParamSpec &p : params)
+        spec.params[i++] = p;
+    return spec;
+}
+
+inline constexpr std::string_view Bilgi = "baglantiu.TSonucBilgisi";
+inline constexpr std::string_view DipAyrinti = "baglantiu.TSiparisDipAyrinti";
+inline constexpr std::string_view TusSonuclari = "baglantiu.TTusSonuclari";
+inline constexpr std::string_view MobilStok = "mobilstokunit.TMobilStok";
+inline constexpr std::string_view MobilStoklar = "mobilstokunit.TMobilStoklar";
+inline constexpr std::string_view MobilSepetler = "mobilstokunit.TMobilSepetler";
+inline constexpr std::string_view MobilCari = "mobilstokunit.TMobilCariBilgisi";
+inline constexpr std::string_view AcilisEkran = "mobilstokunit.TAcilisEkran";
+inline constexpr std::string_view AcilisEkranlar = "mobilstokunit.TAcilisEkranlar";
+inline constexpr std::string_view AcilisEkranlariki = "mobilstokunit.TAcilisEkranlariki";
+
+using enum ValueKind;
+
+// clang-format off
+inline constexpr auto kAll = std::to_array<MethodSpec>({
+    // stock search
+    M("StokAraGetir", {S("kod"), O("bilgi", Bilgi)}, DataPacket),
+    M("StokAra", {S("kod"), S("carino"), I("satici")}, Table),
+    M("StokAraPilvo", {S("kod"), O("bilgi", Bilgi)}, Table),
+    M("StokAraVelunda", {S("kod"), O("bilgi", Bilgi)}, Table),
+    M("StokAraVelunda2", {S("kod"), O("bilgi", Bilgi)}, DataPacket),
+    M("StokAraMarsi", {S("kod"), O("bilgi", Bilgi)}, Table),
+    M("Kelvadan", {S("kod"), O("bilgi", Bilgi)}, Table),
+    M("MarsideAra", {S("s")}, Table),
+    M("MobilStokara", {S("kod"), O("bilgi", Bilgi), I("neresi"), I("nekadar")}, Object, MobilStoklar),
+    M("MobilStokaraAdimli", {S("kod"), O("bilgi", Bilgi), I("neresi"), I("nekadar"), I("ilk"),
+                             I("Adet"), Out(B("kalan")), Out(I("toplam"))}, Object, MobilStoklar),
+    M("MobilStokaraGeri", {S("kod"), O("bilgi", Bilgi), I("neresi"), I("nekadar"), Cb("geri")}, Integer),
+    M("MobilStokNoAra", {I("stokno"), O("bilgi", Bilgi)}, Object, MobilStok),
+    M("DepartmanlariGetir", {}, Table),
+    M("AramaGonderAl", {O("b", Bilgi), S("kod"), I("Adet")}, None),
+    // basket
+    M("SepetVer2", {I("carino")}, DataPacket),
+    M("SepetVer", {I("carino")}, Table),
+    M("SepetEkle2", {O("bilgim", Bilgi), I("carino"), I("stokno"), S("barkod"), S("stokadi"),
+                     D("miktar"), D("kdv"), D("fiyat"), D("ind1"), I("verenid"), I("k"),
+                     D("ind2"), D("ind3"), D("ind4")}, Integer),
+    M("SepetEkle", {O("bilgim", Bilgi), I("carino"), I("stokno"), S("barkod"), S("stokadi"),
+                    D("miktar"), D("kdv"), D("fiyat"), D("indirim"), I("verenid"), I("k")}, Integer),
+    M("SepetGuncelle2", {O("bilgim", Bilgi), I("carino"), I("stokno"), S("barkod"), S("stokadi"),
+                         D("miktar"), D("kdv"), D("fiyat"), D("ind1"), I("verenid"),
+                         I("_sepetsirano"), D("ind2"), D("ind3"), D("ind4")}, Integer),
+    M("SepetGuncelle", {O("bilgim", Bilgi), I("carino"), I("stokno"), S("barkod"), S("stokadi"),
+                        D("miktar"), D("kdv"), D("fiyat"), D("indirim"), I("verenid"),
+                        I("_sepetsirano")}, Integer),
+    M("SepetSatirSil", {O("bilgi", Bilgi), I("satirno"), S("aciklamam")}, Integer),
+    M("SepetHepsiniSil", {O("bilgi", Bilgi)}, Integer),
+    M("SepetSecimGuncelle", {I("sirano"), I("secim")}, None),
+    M("SepetMobilVer", {I("carino")}, Object, MobilSepetler),
+    // orders and order balances
+    M("TeslimVer", {}, Table),
+    M("KargoVer", {}, Table),
+    M("KargolarVer", {I("gn")}, Table),
+    M("SiparisKaydet", {O("BB", Bilgi), I("_carino"), I("_teslim"), I("_kargo"), S("_aciklama"),
+                        I("_verenid"), I("_kargoyeni")}, Boolean),
+    M("MobilSiparisKaydet", {I("idnosu")}, Integer),
+    M("SiparisAlinirmi", {I("carino")}, String),
+    M("OncekiSiparisler", {I("carino")}, Table),
+    M("OncekiSiparisler2", {I("carino")}, Table),
+    M("Oncekiler", {I("carino")}, Table),
+    M("SiparisAyrintisi2", {I("carino"), I("idnosu")}, Table),
+    M("SiparisAyrintisi", {I("carino"), I("idnosu")}, Table),
+    M("SiparisAytintisiDip", {I("carino"), I("siranosu")}, Object, DipAyrinti),
+    M("TumSiparislerVer", {I("carino"), I("stokno")}, Table),
+    M("BakiyelerVer2", {I("carino")}, Table),
+    M("BakiyelerVer", {I("carino")}, Table),
+    M("BakiyeDuzenle", {O("k", Bilgi), I("stokno"), I("sepetsirano"), I("siparissirano"),
+                        D("Adet"), D("Bakiye"), S("barkod")}, Integer),
+    M("BakiyeDegistir", {O("k", Bilgi), I("stokno"), I("sepetsirano"), I("siparissirano"),
+                         D("Adet"), D("Bakiye"), S("barkod")}, Integer),
+    M("BakiyeFiyatDegistir", {O("k", Bilgi), I("stokno"), I("sepetsirano"), I("siparissirano"),
+                              D("Adet"), D("Bakiye"), S("barkod"), D("fiyat"), D("ind")}, Integer),
+    // account, documents and reports
+    M("CariEkstreVer", {I("carino")}, Table),
+    M("CariEkstreVer2", {I("carino"), D("TARIH1"), D("TARIH2")}, Table),
+    M("CariEkstreVer2Baslik", {I("carino"), D("tarih1")}, Table),
+    M("FaturaGetir", {I("carino"), I("idnosu")}, Table),
+    M("FaturaAltGetir", {I("idnosu")}, Table),
+    M("Tahsilat", {I("idnosu")}, Table),
+    M("SanalposSiranoVer", {I("idnosu")}, Integer),
+    M("SAnalPosPdfVer", {I("sirano"), Out(L("boy"))}, Stream),
+    M("CariDurumVer", {I("carino")}, String),
+    M("CariVadeGunGecmismiBul", {I("carino")}, String),
+    M("KurlariAl", {Out(D("usd")), Out(D("eur"))}, Integer),
+    M("RaporGetir", {I("raporno"), I("bolum"), I("idno"), I("carino"), S("saticiadi"),
+                     D("tarih1"), D("tarih2"), Out(L("size"))}, Stream),
+    M("RaporAlinanSiparisler", {O("bilgi", Bilgi), D("tarih1"), D("tarih2")}, Table),
+    M("RaporEnCokSatilanStoklar", {O("bilgi", Bilgi), D("tarih1"), D("tarih2")}, Table),
+    M("BelgeIndir", {I("sirano"), Out(L("size")), Out(S("adi"))}, Stream),
+    M("BelgeIndir2", {I("sirano"), Out(L("size")), Out(S("adi")), O("bilgi", Bilgi)}, Stream),
+    // content
+    M("YenilerVer2", {I("carino")}, DataPacket),
+    M("YenilerVer", {I("carino")}, Table),
+    M("MarsiYenilerVer", {I("carino")}, Table),
+    M("YenilerVerMobile", {I("carino")}, Table),
+    M("KampanyaliVer2", {I("cario"), I("satici")}, DataPacket),
+    M("KampanyaliVer", {I("cario"), I("satici")}, Table),
+    M("MarsiKampanyaliVer", {I("cario"), I("satici")}, Table),
+    M("KampanyaliVermMobil", {I("cario"), I("satici")}, Table),
+    M("DuyuruVer", {}, Table),
+    M("DuyuruVer2", {}, Table),
+    M("AcilisEkranlarVer2", {}, Object, AcilisEkranlariki),
+    M("AcilisEkranlarVer", {}, Object, AcilisEkranlar),
+    M("AcilisEkranlariVerData", {}, Table),
+    M("AcilisReklamAdet", {}, Integer),
+    M("AcilisREklamVer", {I("sira")}, Object, AcilisEkran),
+    M("KayanYaziGetir", {}, String),
+    M("BannerResimVer", {Out(L("size"))}, Stream),
+    M("BannerResimVer2", {Out(L("size"))}, Stream),
+    M("BannerResimVer3", {Out(L("size"))}, Stream),
+    M("BalonGetir", {O("bil", Bilgi)}, Table),
+    M("BalonGetir2", {I("carino"), Out(I("sepet")), Out(I("yenistok")), Out(I("kampnayali")),
+                      Out(I("duyuru")), Out(I("Bakiye")), Out(I("dosya"))}, Integer),
+    // pictures and files
+    M("ResimVer5", {I("stokno"), Out(L("boy"))}, Stream),
+    M("ResimVer6", {I("stokno"), Out(L("boy"))}, JsonArray),
+    M("BuyukResimVer", {I("stokno"), Out(I("boy"))}, String),
+    M("KucukResimVer", {I("stokno")}, String),
+    M("HttpResimVer", {I("stokno")}, None),
+    M("DosyaIndir", {Out(L("size"))}, Stream),
+    M("DosyaListesi", {}, Table),
+    M("DosyaListesi2", {}, Table),
+    M("SorbelinVer", {}, Stream),
+    // salesperson tools
+    M("CariAra", {O("bil", Bilgi), S("aranan")}, Table),
+    M("CarileriVer", {}, JsonArray),
+    M("CariSepetVer", {O("bil", Bilgi), I("n")}, Table),
+    M("SepetSayisi", {O("bil", Bilgi)}, Integer),
+    M("TusSonuclariVer", {O("bil", Bilgi)}, Object, TusSonuclari),
+    // session and mail
+    M("BuyukGetir", {S("idsi")}, Object, Bilgi),
+    M("CikisGonder", {O("bilgi", Bilgi)}, None),
+    M("SifremiUnuttum", {S("idsi"), Out(I("mailvarmi"))}, Boolean),
+    M("MobilCariBilgisiGetir", {I("sirano"), S("_idsi")}, Object, MobilCari),
+    M("MailGonserCari", {S("idsi"), S("baslik"), S("firmaadi"), S("adres1"), S("adres2"),
+                         S("ilce"), S("sehir"), S("telefon"), S("fax"), S("vd"), S("vn"),
+                         S("yetkili"), S("kullaniciadi"), S("sifre"), S("mail"),
+                         S("kargoambar")}, Integer),
+    M("MailGonserCariNormal", {S("idsi"), S("baslik"), S("firmaadi"), S("adres1"), S("adres2"),
+                               S("ilce"), S("sehir"), S("telefon"), S("fax"), S("vd"), S("vn"),
+                               S("yetkili"), S("kullaniciadi"), S("sifre"), S("mail"),
+                               S("kargoambar"), S("konu")}, Integer),
+    // template methods of the server class
+    M("DSServerModuleCreate", {O("Sender", {})}, None),
+    M("EchoString", {S("Value")}, String),
+    M("ReverseString", {S("Value")}, String),
+});
+// clang-format on
+
+constexpr const MethodSpec *find(std::string_view name) {
+    for (const MethodSpec &spec : kAll)
+        if (spec.name == name)
+            return &spec;
+    return nullptr;
+}
+
+} // namespace methods
+
+} // namespace varnel
