@@ -123,11 +123,17 @@ std::string ServerConnection::methodTarget(std::string_view method) const {
     return target;
 }
 
-ServerConnection::Reply ServerConnection::post(const std::string &target, std::string body) {
-    if (!connected())
-        open();
-    Transport &t = *m_transport;
+namespace {
 
+// The peer closed (or reset) an idle keep-alive connection before our request reached it.
+bool closedWhileIdle(const beast::error_code &ec) {
+    return ec == http::error::end_of_stream || ec == net::error::eof ||
+           ec == net::error::connection_reset || ec == net::error::broken_pipe;
+}
+
+} // namespace
+
+ServerConnection::Reply ServerConnection::post(const std::string &target, std::string body) {
     http::request<http::string_body> request{http::verb::post, target, 11};
     request.set(http::field::host, param("HostName") + ":" + param("Port"));
     request.set(http::field::content_type, "application/json; charset=utf-8");
@@ -136,34 +142,44 @@ ServerConnection::Reply ServerConnection::post(const std::string &target, std::s
     request.body() = std::move(body);
     request.prepare_payload();
 
-    beast::error_code ec;
-    t.stream.expires_after(m_callTimeout);
-    http::async_write(t.stream, request, [&](beast::error_code e, std::size_t) { ec = e; });
-    t.run();
-    if (ec) {
-        t.shutdown();
-        throw ConnectionError("sending to the server failed: " + ec.message());
-    }
+    // A server may close a keep-alive connection between two calls; then the request is sent
+    // once more on a fresh connection. Only then: once the server has begun to answer, or on a
+    // fresh connection, a failure is final, so a call is never carried out twice.
+    const bool reused = connected();
+    for (int attempt = 0;; ++attempt) {
+        if (!connected())
+            open();
+        Transport &t = *m_transport;
+        beast::error_code ec;
+        t.stream.expires_after(m_callTimeout);
+        http::async_write(t.stream, request, [&](beast::error_code e, std::size_t) { ec = e; });
+        t.run();
 
-    http::response_parser<http::string_body> parser;
-    parser.header_limit(64 * 1024);
-    parser.body_limit(kMaxAnswerBytes);
-    t.stream.expires_after(m_callTimeout);
-    http::async_read(t.stream, t.buffer, parser, [&](beast::error_code e, std::size_t) { ec = e; });
-    t.run();
-    if (ec) {
-        t.shutdown();
-        if (ec == http::error::body_limit)
-            throw ConnectionError("the server's answer is larger than " +
-                                  std::to_string(kMaxAnswerBytes) + " bytes");
-        if (ec == beast::error::timeout)
-            throw ConnectionError("the server did not answer in time");
-        throw ConnectionError("reading the server's answer failed: " + ec.message());
+        http::response_parser<http::string_body> parser;
+        parser.header_limit(64 * 1024);
+        parser.body_limit(kMaxAnswerBytes);
+        if (!ec) {
+            t.stream.expires_after(m_callTimeout);
+            http::async_read(t.stream, t.buffer, parser,
+                             [&](beast::error_code e, std::size_t) { ec = e; });
+            t.run();
+        }
+        if (ec) {
+            t.shutdown();
+            if (reused && attempt == 0 && !parser.got_some() && closedWhileIdle(ec))
+                continue;
+            if (ec == http::error::body_limit)
+                throw ConnectionError("the server's answer is larger than " +
+                                      std::to_string(kMaxAnswerBytes) + " bytes");
+            if (ec == beast::error::timeout)
+                throw ConnectionError("the server did not answer in time");
+            throw ConnectionError("the call to the server failed: " + ec.message());
+        }
+        auto response = parser.release();
+        if (!response.keep_alive())
+            t.shutdown();
+        return Reply{response.result_int(), std::move(response.body())};
     }
-    auto response = parser.release();
-    if (!response.keep_alive())
-        t.shutdown();
-    return Reply{response.result_int(), std::move(response.body())};
 }
 
 bool BaglantiAc(ServerConnection &connection, int mesaj) {

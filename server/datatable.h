@@ -27,6 +27,7 @@ struct TableColumn {
 
     bool holdsIntegers() const;
     bool holdsReals() const;
+    bool operator==(const TableColumn &) const = default;
 };
 
 // In-memory table that tables and data packets of the server decode into. Column-major so that
