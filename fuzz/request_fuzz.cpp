@@ -1,0 +1,53 @@
+// Raw bytes as a client could send them, through the HTTP parser with the server's limits and
+// into the method router over a small demo store. No input may crash or leak.
+
+#include "appserver.h"
+#include "appserver/store/store.h"
+
+#include <boost/beast/core/flat_buffer.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+using namespace varnel;
+namespace http = boost::beast::http;
+
+namespace {
+
+appserver::MethodRouter &router() {
+    static auto *instance = [] {
+        const auto folder = std::filesystem::temp_directory_path() /
+                            ("varnel-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        const std::string path = (folder / "demo.db").string();
+        std::filesystem::remove(path);
+        store::createDemoDatabase(path, 300, 1);
+        static auto store = store::openSqliteStore(path);
+        auto *r = new appserver::MethodRouter;
+        appserver::registerServerMethods(*r, *store);
+        return r;
+    }();
+    return *instance;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    appserver::MethodRouter &methods = router();
+    const appserver::HttpLimits limits;
+    http::request_parser<http::string_body> parser;
+    parser.header_limit(static_cast<std::uint32_t>(limits.headerBytes));
+    parser.body_limit(limits.bodyBytes);
+    parser.eager(true);
+    boost::beast::error_code ec;
+    parser.put(boost::asio::buffer(data, size), ec);
+    if (ec == http::error::need_more)
+        parser.put_eof(ec);
+    if (ec || !parser.is_done())
+        return 0;
+    const appserver::HttpResponse response = methods.handle(parser.get());
+    if (response.body().empty())
+        std::abort(); // every answer carries a result or an error
+    return 0;
+}
