@@ -4,9 +4,11 @@ namespace varnel::call {
 
 boost::json::array invoke(ServerConnection &connection, const MethodSpec &spec,
                           std::string body) {
+    return readAnswer(spec, connection.post(connection.methodTarget(spec.name), std::move(body)));
+}
+
+boost::json::array readAnswer(const MethodSpec &spec, const ServerConnection::Reply &reply) {
     const std::string name(spec.name);
-    ServerConnection::Reply reply =
-        connection.post(connection.methodTarget(spec.name), std::move(body));
 
     boost::json::value answer;
     try {

@@ -130,6 +130,7 @@ template <class T> void append(std::string &out, const OutRef<T> &) { out.append
 // count. Throws ServerError for an {"error":…} answer and ProtocolError for anything malformed.
 boost::json::array invoke(ServerConnection &connection, const MethodSpec &spec,
                           std::string body);
+boost::json::array readAnswer(const MethodSpec &spec, const ServerConnection::Reply &reply);
 
 template <class T> T read(const boost::json::value &v) {
     if constexpr (std::is_same_v<T, std::string>) {

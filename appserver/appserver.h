@@ -1,0 +1,54 @@
+#pragma once
+
+#include "httpserver.h"
+#include "methodrouter.h"
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace varnel::store {
+class Store;
+}
+
+namespace varnel::appserver {
+
+struct ServeOptions {
+    std::string host = "127.0.0.1";
+    unsigned short port = 9090;    // 0 picks a free port
+    unsigned short webPort = 8080; // 0 picks a free port
+    unsigned threads = 0;          // 0: one per core, at least 2
+    HttpLimits limits;
+};
+
+// The reference application server: the server methods on one port, the web site on another,
+// both served by one pool of threads over one store.
+class AppServer {
+public:
+    AppServer(std::unique_ptr<store::Store> store, ServeOptions options);
+    ~AppServer();
+
+    // Binds both ports (throws when it cannot) and starts serving on background threads.
+    void start();
+    // Stops accepting, lets the threads end and closes the store's connections.
+    void stop();
+
+    unsigned short port() const;
+    unsigned short webPort() const;
+    const MethodRouter &router() const { return m_router; }
+
+private:
+    std::unique_ptr<store::Store> m_store;
+    ServeOptions m_options;
+    MethodRouter m_router;
+    boost::asio::io_context m_ioc;
+    std::shared_ptr<HttpListener> m_methods;
+    std::shared_ptr<HttpListener> m_web;
+    std::vector<std::thread> m_threads;
+};
+
+// Registers every real method on `router`, reading and writing `store`.
+void registerServerMethods(MethodRouter &router, store::Store &store);
+
+} // namespace varnel::appserver

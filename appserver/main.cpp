@@ -1,0 +1,157 @@
+// appserver: the reference application server and its demo database.
+
+#include "appserver.h"
+#include "appserver/store/store.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
+
+#include <charconv>
+#include <chrono>
+#include <csignal>
+#include <iostream>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr const char *kUsage = R"(usage: appserver <command> [options]
+
+commands:
+  init-demo --db PATH [--parts N] [--seed S]
+      Create a fresh demo database (refuses to overwrite). N parts (default 50000),
+      seed S (default 1); the same N and S always give the same data.
+  serve --db PATH [--host 127.0.0.1] [--port 9090] [--web-port 8080]
+      Serve the server methods on --port and the web site on --web-port until
+      SIGINT or SIGTERM.
+  register-workstation --db PATH --computer-id ID --user NAME
+      Register a workstation's computer ID for a user (replaces an earlier one).
+  register-workstation --db PATH --list-users
+      List the users a workstation can be registered for.
+  --help
+      Show this text.
+)";
+
+struct Arguments {
+    std::string command;
+    std::map<std::string, std::string> options;
+    std::map<std::string, bool> flags;
+};
+
+[[noreturn]] void usageError(const std::string &message) {
+    std::cerr << "appserver: " << message << "\n\n" << kUsage;
+    std::exit(2);
+}
+
+Arguments parse(int argc, char **argv, const std::map<std::string, bool> &known) {
+    Arguments args;
+    args.command = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        const std::string name = argv[i];
+        const auto option = known.find(name);
+        if (option == known.end())
+            usageError("unknown option " + name + " for " + args.command);
+        if (!option->second) {
+            args.flags[name] = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            usageError(name + " needs a value");
+        args.options[name] = argv[++i];
+    }
+    return args;
+}
+
+template <class T> T number(const Arguments &args, const std::string &name, T fallback) {
+    const auto found = args.options.find(name);
+    if (found == args.options.end())
+        return fallback;
+    T value{};
+    const std::string &text = found->second;
+    const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (err != std::errc() || end != text.data() + text.size())
+        usageError(name + " needs a number, got \"" + text + "\"");
+    return value;
+}
+
+std::string required(const Arguments &args, const std::string &name) {
+    const auto found = args.options.find(name);
+    if (found == args.options.end() || found->second.empty())
+        usageError(args.command + " needs " + name);
+    return found->second;
+}
+
+int initDemo(const Arguments &args) {
+    const std::string db = required(args, "--db");
+    const auto parts = number<std::size_t>(args, "--parts", 50000);
+    const auto seed = number<std::uint64_t>(args, "--seed", 1);
+    const auto started = std::chrono::steady_clock::now();
+    varnel::store::createDemoDatabase(db, parts, seed);
+    const auto seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::cout << "appserver: demo database " << db << " created with " << parts
+              << " parts in " << seconds << " s\n";
+    return 0;
+}
+
+int serve(const Arguments &args) {
+    varnel::appserver::ServeOptions options;
+    options.host = args.options.count("--host") ? args.options.at("--host") : "127.0.0.1";
+    options.port = number<unsigned short>(args, "--port", 9090);
+    options.webPort = number<unsigned short>(args, "--web-port", 8080);
+    varnel::appserver::AppServer server(varnel::store::openSqliteStore(required(args, "--db")),
+                                        options);
+    server.start();
+    std::cout << "appserver: server methods on " << options.host << ':' << server.port()
+              << ", web site on " << options.host << ':' << server.webPort() << std::endl;
+
+    boost::asio::io_context waiter;
+    boost::asio::signal_set signals(waiter, SIGINT, SIGTERM);
+    signals.async_wait([](const boost::system::error_code &, int signal) {
+        std::cout << "appserver: signal " << signal << ", stopping" << std::endl;
+    });
+    waiter.run();
+    server.stop();
+    return 0;
+}
+
+int registerWorkstation(const Arguments &args) {
+    auto store = varnel::store::openSqliteStore(required(args, "--db"));
+    if (args.flags.count("--list-users")) {
+        for (const auto &user : store->listUsers())
+            std::cout << user.name << "\tkind " << user.kind << '\t'
+                      << (user.active ? "active" : "inactive") << '\t' << user.customerCode
+                      << '\t' << user.customerName << '\n';
+        return 0;
+    }
+    const std::string id = required(args, "--computer-id");
+    const std::string user = required(args, "--user");
+    store->registerWorkstation(id, user);
+    std::cout << "appserver: workstation " << id << " registered for " << user << '\n';
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
+        std::cout << kUsage;
+        return argc < 2 ? 2 : 0;
+    }
+    const std::string command = argv[1];
+    try {
+        if (command == "init-demo")
+            return initDemo(parse(argc, argv, {{"--db", true}, {"--parts", true}, {"--seed", true}}));
+        if (command == "serve")
+            return serve(parse(argc, argv, {{"--db", true}, {"--host", true}, {"--port", true},
+                                            {"--web-port", true}}));
+        if (command == "register-workstation")
+            return registerWorkstation(parse(argc, argv, {{"--db", true}, {"--computer-id", true},
+                                                          {"--user", true},
+                                                          {"--list-users", false}}));
+    } catch (const std::exception &e) {
+        std::cerr << "appserver: " << e.what() << '\n';
+        return 1;
+    }
+    usageError("unknown command " + command);
+}

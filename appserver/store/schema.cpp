@@ -1,0 +1,227 @@
+#include "schema.h"
+
+#include "store.h"
+#include "textfold.h"
+
+#include <string>
+
+namespace varnel::store {
+
+namespace {
+
+// The search keys of a part. The triggers feed the contentless search table with them and must
+// give exactly the same keys again on delete, so both functions are deterministic and any
+// change to folding needs a migration that calls rebuildPartSearch.
+void sqlCodeKeys(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+    std::string keys;
+    for (int i = 0; i < argc; ++i) {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(argv[i]));
+        if (!p)
+            continue;
+        std::string key = codeKey({p, static_cast<std::size_t>(sqlite3_value_bytes(argv[i]))});
+        if (key.empty())
+            continue;
+        if (!keys.empty())
+            keys += ' ';
+        keys += key;
+    }
+    sqlite3_result_text64(ctx, keys.data(), keys.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+void sqlFoldNames(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+    std::string names;
+    for (int i = 0; i < argc; ++i) {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(argv[i]));
+        if (!p || *p == '\0')
+            continue;
+        if (!names.empty())
+            names += ' ';
+        names += foldToLatinUpper({p, static_cast<std::size_t>(sqlite3_value_bytes(argv[i]))});
+    }
+    sqlite3_result_text64(ctx, names.data(), names.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// The columns each search key is made of; the triggers and rebuildPartSearch share them.
+#define PART_CODE_COLUMNS(t)                                                                       \
+    t "part_no, " t "oem1, " t "oem2, " t "oem3, " t "oem4, " t "oem_no, " t "maker_code"
+#define PART_NAME_COLUMNS(t) t "name, " t "other_name"
+
+constexpr const char *kMigration1 = R"sql(
+CREATE TABLE settings (
+    key   TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+) WITHOUT ROWID;
+
+CREATE TABLE brands (
+    id   INTEGER PRIMARY KEY,
+    name TEXT NOT NULL UNIQUE
+);
+
+CREATE TABLE part_groups (
+    id   INTEGER PRIMARY KEY,
+    name TEXT NOT NULL UNIQUE
+);
+
+CREATE TABLE salespeople (
+    id     INTEGER PRIMARY KEY,
+    name   TEXT NOT NULL,
+    email  TEXT NOT NULL DEFAULT '',
+    phone  TEXT NOT NULL DEFAULT '',
+    active INTEGER NOT NULL DEFAULT 1 CHECK (active IN (0, 1))
+);
+
+CREATE TABLE customers (
+    id             INTEGER PRIMARY KEY,
+    code           TEXT NOT NULL UNIQUE,
+    name           TEXT NOT NULL,
+    city           TEXT NOT NULL DEFAULT '',
+    district       TEXT NOT NULL DEFAULT '',
+    address        TEXT NOT NULL DEFAULT '',
+    phone          TEXT NOT NULL DEFAULT '',
+    email          TEXT NOT NULL DEFAULT '',
+    tax_office     TEXT NOT NULL DEFAULT '',
+    tax_number     TEXT NOT NULL DEFAULT '',
+    extra_discount REAL NOT NULL DEFAULT 0 CHECK (extra_discount >= 0 AND extra_discount < 100),
+    salesperson_id INTEGER REFERENCES salespeople (id),
+    active         INTEGER NOT NULL DEFAULT 1 CHECK (active IN (0, 1))
+);
+CREATE INDEX customers_salesperson ON customers (salesperson_id);
+
+CREATE TABLE users (
+    id             INTEGER PRIMARY KEY,
+    name           TEXT NOT NULL UNIQUE COLLATE NOCASE,
+    password       TEXT NOT NULL,
+    kind           INTEGER NOT NULL CHECK (kind BETWEEN 1 AND 4),
+    active         INTEGER NOT NULL DEFAULT 1 CHECK (active IN (0, 1)),
+    email          TEXT NOT NULL DEFAULT '',
+    customer_id    INTEGER REFERENCES customers (id),
+    salesperson_id INTEGER REFERENCES salespeople (id),
+    CHECK ((kind IN (1, 2) AND salesperson_id IS NOT NULL AND customer_id IS NULL) OR
+           (kind IN (3, 4) AND customer_id IS NOT NULL AND salesperson_id IS NULL))
+);
+CREATE INDEX users_customer ON users (customer_id);
+
+CREATE TABLE workstations (
+    computer_id   TEXT PRIMARY KEY,
+    user_id       INTEGER NOT NULL REFERENCES users (id) ON DELETE CASCADE,
+    registered_at TEXT NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX workstations_user ON workstations (user_id);
+
+-- Prices in kuruş; rates in percent.
+CREATE TABLE parts (
+    id                   INTEGER PRIMARY KEY,
+    part_no              TEXT NOT NULL,
+    name                 TEXT NOT NULL,
+    other_name           TEXT NOT NULL DEFAULT '',
+    oem1                 TEXT NOT NULL DEFAULT '',
+    oem2                 TEXT NOT NULL DEFAULT '',
+    oem3                 TEXT NOT NULL DEFAULT '',
+    oem4                 TEXT NOT NULL DEFAULT '',
+    oem_no               TEXT NOT NULL DEFAULT '',
+    maker_code           TEXT NOT NULL DEFAULT '',
+    finish_code          TEXT NOT NULL DEFAULT '',
+    barcode_no           TEXT NOT NULL DEFAULT '',
+    dp_code              TEXT NOT NULL DEFAULT '',
+    p_code               TEXT NOT NULL DEFAULT '',
+    special_code         TEXT NOT NULL DEFAULT '',
+    unit                 TEXT NOT NULL DEFAULT 'ADET'
+                         CHECK (unit IN ('ADET', 'TAKIM', 'METRE', 'LİTRE')),
+    brand_id             INTEGER NOT NULL REFERENCES brands (id),
+    group_id             INTEGER NOT NULL REFERENCES part_groups (id),
+    model                TEXT NOT NULL DEFAULT '',
+    status               INTEGER CHECK (status BETWEEN 0 AND 6),
+    on_hand              REAL NOT NULL DEFAULT 0,
+    ordered_in           REAL NOT NULL DEFAULT 0,
+    ordered_out          REAL NOT NULL DEFAULT 0,
+    vat_rate             REAL NOT NULL DEFAULT 20 CHECK (vat_rate >= 0),
+    list_price_cents     INTEGER NOT NULL CHECK (list_price_cents >= 0),
+    campaign_price_cents INTEGER NOT NULL DEFAULT 0 CHECK (campaign_price_cents >= 0),
+    disc1                REAL NOT NULL DEFAULT 0 CHECK (disc1 >= 0 AND disc1 < 100),
+    disc2                REAL NOT NULL DEFAULT 0 CHECK (disc2 >= 0 AND disc2 < 100),
+    disc3                REAL NOT NULL DEFAULT 0 CHECK (disc3 >= 0 AND disc3 < 100),
+    disc4                REAL NOT NULL DEFAULT 0 CHECK (disc4 >= 0 AND disc4 < 100),
+    is_new               INTEGER CHECK (is_new IN (0, 1)),
+    has_picture          INTEGER NOT NULL DEFAULT 0 CHECK (has_picture IN (0, 1))
+);
+
+-- Substring search over folded keys: codes holds the separator-free part, OEM and maker
+-- codes, names the folded names. Contentless, so the text is not stored twice.
+CREATE VIRTUAL TABLE part_search USING fts5 (
+    codes, names, content = '', columnsize = 0, tokenize = 'trigram'
+);
+
+CREATE TRIGGER parts_search_insert AFTER INSERT ON parts BEGIN
+    INSERT INTO part_search (rowid, codes, names)
+    VALUES (new.id, store_code_keys()sql" PART_CODE_COLUMNS("new.") R"sql(),
+            store_fold_names()sql" PART_NAME_COLUMNS("new.") R"sql());
+END;
+
+CREATE TRIGGER parts_search_delete AFTER DELETE ON parts BEGIN
+    INSERT INTO part_search (part_search, rowid, codes, names)
+    VALUES ('delete', old.id, store_code_keys()sql" PART_CODE_COLUMNS("old.") R"sql(),
+            store_fold_names()sql" PART_NAME_COLUMNS("old.") R"sql());
+END;
+
+CREATE TRIGGER parts_search_update
+AFTER UPDATE OF id, )sql" PART_CODE_COLUMNS("") ", " PART_NAME_COLUMNS("") R"sql( ON parts BEGIN
+    INSERT INTO part_search (part_search, rowid, codes, names)
+    VALUES ('delete', old.id, store_code_keys()sql" PART_CODE_COLUMNS("old.") R"sql(),
+            store_fold_names()sql" PART_NAME_COLUMNS("old.") R"sql());
+    INSERT INTO part_search (rowid, codes, names)
+    VALUES (new.id, store_code_keys()sql" PART_CODE_COLUMNS("new.") R"sql(),
+            store_fold_names()sql" PART_NAME_COLUMNS("new.") R"sql());
+END;
+
+INSERT INTO settings (key, value) VALUES ('client_version', '2');
+)sql";
+
+struct Migration {
+    int version;
+    const char *sql;
+};
+
+// Append only: a database at version N gets every migration after N.
+constexpr Migration kMigrations[] = {
+    {1, kMigration1},
+};
+static_assert(std::size(kMigrations) == kSchemaVersion);
+
+} // namespace
+
+void configureConnection(Database &db) {
+    sqlite3_busy_timeout(db.handle(), 5000);
+    db.exec("PRAGMA foreign_keys = ON");
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    if (sqlite3_create_function_v2(db.handle(), "store_code_keys", -1, flags, nullptr, sqlCodeKeys,
+                                   nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(db.handle(), "store_fold_names", -1, flags, nullptr,
+                                   sqlFoldNames, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw StoreError(std::string("cannot register store functions: ") +
+                         sqlite3_errmsg(db.handle()));
+}
+
+void migrate(Database &db) {
+    Transaction tx(db);
+    const auto current = db.queryInteger("PRAGMA user_version");
+    if (current == 0)
+        db.exec("PRAGMA application_id = " + std::to_string(kApplicationId));
+    for (const Migration &m : kMigrations) {
+        if (m.version <= current)
+            continue;
+        db.exec(m.sql);
+        db.exec("PRAGMA user_version = " + std::to_string(m.version));
+    }
+    tx.commit();
+}
+
+void rebuildPartSearch(Database &db) {
+    db.exec("INSERT INTO part_search (part_search) VALUES ('delete-all')");
+    db.exec("INSERT INTO part_search (rowid, codes, names) "
+            "SELECT id, store_code_keys(" PART_CODE_COLUMNS(
+                "") "), "
+                    "store_fold_names(" PART_NAME_COLUMNS("") ") FROM parts");
+    db.exec("INSERT INTO part_search (part_search) VALUES ('optimize')");
+}
+
+} // namespace varnel::store

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "sqlite.h"
+
+namespace varnel::store {
+
+// PRAGMA user_version of a database this build creates; PRAGMA application_id marks the file
+// as ours so a foreign database is never migrated.
+inline constexpr int kSchemaVersion = 1;
+inline constexpr int kApplicationId = 0x564E4C53; // "VNLS"
+
+// Connection settings every store connection needs, including the SQL functions the part
+// search triggers call.
+void configureConnection(Database &db);
+
+// Applies the migrations past the database's user_version, in order, in one transaction.
+// A brand-new empty database gets the whole schema.
+void migrate(Database &db);
+
+// Refills the part search index from the parts table, e.g. after a bulk load with triggers
+// off, or after a migration that changes how keys are folded.
+void rebuildPartSearch(Database &db);
+
+} // namespace varnel::store

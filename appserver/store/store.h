@@ -1,0 +1,92 @@
+#pragma once
+
+// The application server's data: accounts, workstations and the parts catalogue. Store is the
+// interface the request handlers use; SQLite is the engine for now, others can follow.
+
+#include "server/datatable.h"
+#include "server/transferobjects.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnel::store {
+
+// The database cannot be opened or used: missing file, foreign or newer schema, failed query.
+class StoreError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// User kinds: 1 and 2 are the wholesaler's salespeople, 3 and 4 are dealers (customer staff).
+struct UserSummary {
+    std::string name;
+    int kind = 0;
+    bool active = false;
+    std::string customerCode; // empty for salespeople
+    std::string customerName; // salespeople: their own name
+};
+
+// Every method may be called from several threads at once.
+class Store {
+  public:
+    virtual ~Store() = default;
+
+    // The account registered for a workstation's computer ID, nullopt when the ID is unknown.
+    // Inactive accounts are returned too (FAKTIF 0); refusing them is the caller's decision.
+    virtual std::optional<TSonucBilgisi> workstationAccount(std::string_view computerId) = 0;
+
+    // Parts whose part number, OEM numbers or manufacturer code contain the text with
+    // separators ignored, or whose name contains every word of three or more letters; letters
+    // compare folded (ş=S, ı=i=I, …). Text with nothing searchable gives no rows. Prices carry
+    // the session customer's extra discount. Rows come in no particular order.
+    virtual DataTable searchStock(std::string_view text, const TSonucBilgisi &session) = 0;
+
+    // The same query as searchStock, only stepped through: no pricing and no table. It is the
+    // baseline that benchmarks hold searchStock and the request path against. Returns the
+    // number of matching parts.
+    virtual std::size_t searchStockBare(std::string_view text) = 0;
+
+    // Binds a workstation to a user, replacing an earlier registration of the same ID. The
+    // user name compares without regard to ASCII case. Throws StoreError for an unknown user.
+    virtual void registerWorkstation(std::string_view computerId, std::string_view userName) = 0;
+
+    // All users by name.
+    virtual std::vector<UserSummary> listUsers() = 0;
+};
+
+// Opens an existing store database; throws StoreError when the file is missing, is not a store
+// database, or has a schema newer than this build knows. An older schema is migrated. Each call
+// on the store borrows a connection of its own from a pool, so threads do not wait for each
+// other except on writes.
+std::unique_ptr<Store> openSqliteStore(const std::string &path);
+
+// Writes a new store database filled with generated demo data: the same `parts` and `seed` give
+// the same file. Refuses to overwrite an existing file; `parts` must be at least 6.
+// Fixed content other code and the documentation rely on:
+//   users, password 1234   BAYI kind 3, BAYI4 kind 4, SATICI kind 1, SATICI2 kind 2,
+//                          PASIF kind 3 inactive
+//   workstations           DEMO-BAYI, DEMO-BAYI4, DEMO-SATICI, DEMO-SATICI2, DEMO-PASIF,
+//                          each registered to the user it is named after
+//   customers              120.01.0001 ÖZTÜRK OTO YEDEK PARÇA LTD. ŞTİ. (BAYI; extra discount
+//                          5 %), 120.01.0002 KAYA KARDEŞLER OTO YEDEK PARÇA (BAYI4; none),
+//                          120.01.0003 (PASIF)
+//   salespeople            1 AHMET YILMAZ (SATICI, serves BAYI), 2 MEHMET KAYA (SATICI2)
+//   STOK_STOKNO 1  FREN BALATASI ÖN ALVERA 1.4 16V  "0 986 494 123", OEM "1J0-698-151-G" and
+//                  "7701 208 174", maker code "KRV 20331"; list 1,234.50, discounts 40+10+5,
+//                  VAT 20 (net 633.30, with VAT 759.96)
+//   STOK_STOKNO 2  YAĞ FİLTRESİ KEMRA 1.6 16V  "13-0460-7106", OEM "04157-KQZB3"; 185.75 less 25
+//   STOK_STOKNO 3  ŞANZIMAN KULAĞI LOVAN 1.5 DİZEL  "A.123.456", maker code "ZKV-7781";
+//                  749.00 less 30+10+5+3 (a fourth rate of its own)
+//   STOK_STOKNO 4  DEBRİYAJ SETİ BORENA 1.9 DİZEL  "KX/45821", unit TAKIM, new item
+//   STOK_STOKNO 5  AMORTİSÖR ARKA SOL VENDA 1.3  "FB4512", campaign 899.90 instead of 1,050.00
+//   STOK_STOKNO 6  BUJİ ALVERA 1.4 16V  "BJ 4471", campaign 4.69 instead of 5.20, less 50
+//                  (net 2.35, with VAT 2.82)
+void createDemoDatabase(const std::string &path, std::size_t parts = 50000, std::uint64_t seed = 1);
+
+} // namespace varnel::store

@@ -1,0 +1,110 @@
+#include "appserver/store/store.h"
+#include "demo_database.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace varnel::store {
+namespace {
+
+using testing::kDemoParts;
+using testing::RawDb;
+using testing::sharedDemoDatabase;
+using testing::TempDir;
+
+// Everything a demo database holds apart from the derived search index.
+std::string dump(const std::string &path) {
+    RawDb db(path);
+    std::string out;
+    for (const char *table : {"settings", "brands", "part_groups", "salespeople", "customers",
+                              "users", "workstations", "parts"}) {
+        out += std::string("== ") + table + "\n";
+        for (const auto &row : db.rows(std::string("SELECT * FROM ") + table + " ORDER BY 1")) {
+            for (const auto &cell : row)
+                out += cell + "|";
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+std::string fileBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string partsDump(const std::string &path) {
+    const std::string all = dump(path);
+    return all.substr(all.find("== parts"));
+}
+
+TEST(DemoDatabase, SameSeedGivesTheSameDataAndAnotherSeedDoesNot) {
+    TempDir dir;
+    createDemoDatabase(dir.file("a.db"), kDemoParts, 1);
+    createDemoDatabase(dir.file("a2.db"), kDemoParts, 1);
+    createDemoDatabase(dir.file("b.db"), kDemoParts, 7);
+    const std::string shared = dump(sharedDemoDatabase());
+    EXPECT_EQ(dump(dir.file("a.db")), shared);
+    EXPECT_EQ(fileBytes(dir.file("a.db")), fileBytes(dir.file("a2.db")));
+    EXPECT_NE(partsDump(dir.file("b.db")), partsDump(sharedDemoDatabase()));
+    EXPECT_GT(shared.size(), kDemoParts * 100);
+}
+
+TEST(DemoDatabase, RefusesToOverwriteAndToMakeTooFewParts) {
+    TempDir dir;
+    const std::string existing = dir.file("existing.db");
+    std::ofstream(existing) << "keep me";
+    EXPECT_THROW(createDemoDatabase(existing, 100, 1), StoreError);
+    EXPECT_EQ(fileBytes(existing), "keep me");
+
+    EXPECT_THROW(createDemoDatabase(dir.file("small.db"), 5, 1), StoreError);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("small.db")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("small.db.partial")));
+}
+
+TEST(DemoDatabase, LooksLikeAWholesalersCatalogue) {
+    RawDb db(sharedDemoDatabase());
+    const auto share = [&](const std::string &where) {
+        return 100.0 *
+               static_cast<double>(db.integer("SELECT count(*) FROM parts WHERE " + where)) /
+               static_cast<double>(kDemoParts);
+    };
+    struct Range {
+        const char *what;
+        double low, high; // percent of parts
+    };
+    for (const Range &r :
+         {Range{"campaign_price_cents > 0", 5, 15},
+          Range{"campaign_price_cents >= list_price_cents", 0, 0}, Range{"has_picture = 1", 60, 80},
+          Range{"is_new = 1", 5, 15}, Range{"is_new IS NULL", 0.1, 3},
+          Range{"status IS NULL", 0.1, 3}, Range{"status = 0", 45, 65},
+          Range{"vat_rate = 20", 80, 97}, Range{"disc1 = 0", 30, 50}, Range{"disc4 > 0", 0.5, 5},
+          Range{"on_hand = 0", 8, 22}, Range{"unit = 'TAKIM'", 3, 30},
+          Range{"list_price_cents NOT BETWEEN 500 AND 2500000", 0, 0},
+          Range{"part_no LIKE '% %'", 5, 60}, Range{"part_no LIKE '%-%'", 5, 60},
+          Range{"part_no LIKE '%.%'", 5, 60}, Range{"part_no LIKE '%/%'", 2, 30},
+          Range{"oem1 = ''", 4, 15}, Range{"maker_code <> ''", 75, 95}})
+        EXPECT_TRUE(share(r.what) >= r.low && share(r.what) <= r.high)
+            << r.what << ": " << share(r.what) << " %";
+
+    EXPECT_EQ(db.integer("SELECT count(DISTINCT status) FROM parts"), 7);
+    EXPECT_EQ(db.integer("SELECT count(*) FROM brands"), 15);
+    EXPECT_EQ(db.integer("SELECT count(*) FROM salespeople"), 6);
+    EXPECT_EQ(db.integer("SELECT count(*) FROM customers"), 300);
+    EXPECT_EQ(db.integer("SELECT count(*) FROM customers c WHERE NOT EXISTS "
+                         "(SELECT 1 FROM users u WHERE u.customer_id = c.id)"),
+              0);
+    EXPECT_EQ(db.integer("SELECT count(DISTINCT kind) FROM users"), 4);
+    EXPECT_GT(db.integer("SELECT count(*) FROM users WHERE active = 0"), 5);
+    EXPECT_GT(db.integer("SELECT count(*) FROM workstations"), 150);
+    EXPECT_EQ(db.integer("SELECT count(*) FROM settings WHERE key = 'client_version' "
+                         "AND value = '2'"),
+              1);
+    EXPECT_EQ(db.integer("PRAGMA user_version"), 1);
+    EXPECT_EQ(db.rows("PRAGMA journal_mode")[0][0], "t:wal");
+    EXPECT_TRUE(db.rows("PRAGMA foreign_key_check").empty()) << "dangling references";
+}
+
+} // namespace
+} // namespace varnel::store
