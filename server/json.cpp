@@ -22,6 +22,8 @@ struct ExactHandler {
     static constexpr std::size_t max_key_size = bj::string::max_size();
     static constexpr std::size_t max_string_size = bj::string::max_size();
 
+    explicit ExactHandler(bj::storage_ptr sp) : st(std::move(sp)) {}
+
     bj::value_stack st;
     std::string numberText; // earlier parts of a number split across input buffers
 

@@ -272,7 +272,7 @@ constexpr auto kMakerPrefixes = std::to_array<std::string_view>({
     "SLM",
     "ARD",
 });
-constexpr auto kSpecialCodes = std::to_array<std::string_view>({
+constexpr auto kCustomCodes = std::to_array<std::string_view>({
     "İTHAL",
     "YERLİ",
     "ORİJİNAL",
@@ -499,7 +499,7 @@ class Writer {
     struct Part {
         std::int64_t id = 0;
         std::string partNo, name, otherName, oem[4], oemNo, makerCode, finishCode, barcodeNo,
-            dpCode, pCode, specialCode, model;
+            dpCode, pCode, customCode, model;
         std::string_view unit = "ADET";
         std::int64_t brand = 1, group = 1;
         std::optional<std::int64_t> status = 0;
@@ -513,7 +513,7 @@ class Writer {
     void parts(std::size_t count) {
         Statement st(m_db.handle(), R"sql(
 INSERT INTO parts (id, part_no, name, other_name, oem1, oem2, oem3, oem4, oem_no, maker_code,
-                   finish_code, barcode_no, dp_code, p_code, special_code, unit, brand_id,
+                   finish_code, barcode_no, dp_code, p_code, custom_code, unit, brand_id,
                    group_id, model, status, on_hand, ordered_in, ordered_out, vat_rate,
                    list_price_cents, campaign_price_cents, disc1, disc2, disc3, disc4, is_new,
                    has_picture)
@@ -627,7 +627,7 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?
         if (m_rnd.percent(40))
             p.pCode = "P" + std::to_string(m_rnd.between(1, 9));
         if (m_rnd.percent(45))
-            p.specialCode = std::string(m_rnd.pick(kSpecialCodes));
+            p.customCode = std::string(m_rnd.pick(kCustomCodes));
 
         // Most parts are simply available; the other states get rarer the further they are.
         const std::int64_t s = m_rnd.below(100);
@@ -782,7 +782,7 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?
         st.bind(1, p.id).bind(2, p.partNo).bind(3, p.name).bind(4, p.otherName);
         st.bind(5, p.oem[0]).bind(6, p.oem[1]).bind(7, p.oem[2]).bind(8, p.oem[3]);
         st.bind(9, p.oemNo).bind(10, p.makerCode).bind(11, p.finishCode).bind(12, p.barcodeNo);
-        st.bind(13, p.dpCode).bind(14, p.pCode).bind(15, p.specialCode).bind(16, p.unit);
+        st.bind(13, p.dpCode).bind(14, p.pCode).bind(15, p.customCode).bind(16, p.unit);
         st.bind(17, p.brand).bind(18, p.group).bind(19, p.model);
         if (p.status)
             st.bind(20, *p.status);

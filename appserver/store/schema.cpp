@@ -124,7 +124,7 @@ CREATE TABLE parts (
     barcode_no           TEXT NOT NULL DEFAULT '',
     dp_code              TEXT NOT NULL DEFAULT '',
     p_code               TEXT NOT NULL DEFAULT '',
-    special_code         TEXT NOT NULL DEFAULT '',
+    custom_code         TEXT NOT NULL DEFAULT '',
     unit                 TEXT NOT NULL DEFAULT 'ADET'
                          CHECK (unit IN ('ADET', 'TAKIM', 'METRE', 'LİTRE')),
     brand_id             INTEGER NOT NULL REFERENCES brands (id),

@@ -21,7 +21,7 @@ namespace {
 constexpr std::string_view kStockSearchSql = R"sql(
 SELECT p.id, p.status, p.oem1, p.oem2, p.oem3, p.part_no, p.name, p.oem4, p.finish_code,
        p.maker_code, p.has_picture, p.barcode_no, p.other_name, p.dp_code, p.oem_no, p.unit,
-       b.name, p.model, g.name, p.special_code, p.on_hand, p.p_code, p.vat_rate, p.ordered_in,
+       b.name, p.model, g.name, p.custom_code, p.on_hand, p.p_code, p.vat_rate, p.ordered_in,
        p.ordered_out,
        p.list_price_cents, p.campaign_price_cents, p.is_new, p.disc1, p.disc2, p.disc3, p.disc4
 FROM part_search

@@ -221,7 +221,7 @@ TEST_F(StockSearchTest, EveryRowShowsItsOwnPartsFields) {
         {"MARKA", "b.name"},
         {"MODEL", "p.model"},
         {"ANAGRUP", "g.name"},
-        {"OZELKOD", "p.special_code"},
+        {"OZELKOD", "p.custom_code"},
         {"KALAN", "p.on_hand"},
         {"PKOD", "p.p_code"},
         {"KDV", "p.vat_rate"},
