@@ -1,5 +1,6 @@
 // appserver: the reference application server and its demo database.
 
+#include "allocator.h"
 #include "appserver.h"
 #include "appserver/store/store.h"
 
@@ -134,6 +135,7 @@ int registerWorkstation(const Arguments &args) {
 } // namespace
 
 int main(int argc, char **argv) {
+    varnel::keepLargeBlocksInHeap();
     if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
         std::cout << kUsage;
         return argc < 2 ? 2 : 0;

@@ -60,3 +60,22 @@ void BM_DecodeStockPacket(benchmark::State &state) {
 
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeStockPacket)->Unit(benchmark::kMillisecond);
+
+namespace {
+void BM_ExactParse(benchmark::State &state) {
+    const std::string &text = stockPacket();
+    for (auto _ : state) {
+        auto value = json::parse(text);
+        benchmark::DoNotOptimize(value);
+    }
+}
+void BM_TableFromTree(benchmark::State &state) {
+    const auto tree = json::parse(stockPacket());
+    for (auto _ : state) {
+        DataTable table = wire::decodeTable(tree);
+        benchmark::DoNotOptimize(table);
+    }
+}
+} // namespace
+BENCHMARK(BM_ExactParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableFromTree)->Unit(benchmark::kMillisecond);

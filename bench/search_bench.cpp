@@ -15,7 +15,7 @@ using namespace varnel;
 
 namespace {
 
-const char *const kQueries[] = {"FIL", "0986494123", "FREN BALATASI"};
+const char *const kQueries[] = {"FIL", "0986494123", "FREN BALATASI ALVERA"};
 
 struct Fixture {
     std::unique_ptr<store::Store> bare;

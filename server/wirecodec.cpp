@@ -127,6 +127,8 @@ std::string isoDateTime(double dayCount) {
 // ---- tables ---------------------------------------------------------------------------------
 
 void appendTable(std::string &out, const DataTable &table) {
+    // Roughly ten bytes a cell; growing a large answer by doubling would copy it many times.
+    out.reserve(out.size() + 64 + table.rowCount() * table.columnCount() * 10);
     out.append("{\"columns\":[");
     for (std::size_t c = 0; c < table.columnCount(); ++c) {
         const TableColumn &column = table.column(c);
@@ -191,25 +193,25 @@ namespace {
 
 void decodeColumnValues(TableColumn &column, const bj::array &values) {
     const std::size_t rows = values.size();
-    column.nulls.assign(rows, 0);
+    column.nulls.reserve(rows);
     if (column.holdsIntegers())
-        column.ints.resize(rows);
+        column.ints.reserve(rows);
     else if (column.holdsReals())
-        column.reals.resize(rows);
+        column.reals.reserve(rows);
     else
-        column.texts.resize(rows);
+        column.texts.reserve(rows);
 
     for (std::size_t r = 0; r < rows; ++r) {
         const bj::value &v = values[r];
-        if (v.is_null()) {
-            column.nulls[r] = 1;
-            continue;
-        }
+        const bool null = v.is_null();
+        column.nulls.push_back(null);
         switch (column.type) {
         case ColumnType::Int32:
         case ColumnType::Int64: {
-            std::int64_t i;
-            if (v.is_int64())
+            std::int64_t i = 0;
+            if (null)
+                ;
+            else if (v.is_int64())
                 i = v.get_int64();
             else if (v.is_uint64() && v.get_uint64() <= std::uint64_t(INT64_MAX))
                 i = std::int64_t(v.get_uint64());
@@ -219,35 +221,43 @@ void decodeColumnValues(TableColumn &column, const bj::array &values) {
                 (i < std::numeric_limits<std::int32_t>::min() ||
                  i > std::numeric_limits<std::int32_t>::max()))
                 badCell(column.name, r, "a 32-bit integer");
-            column.ints[r] = i;
+            column.ints.push_back(i);
             break;
         }
         case ColumnType::Bool:
-            if (!v.is_bool())
+            if (!null && !v.is_bool())
                 badCell(column.name, r, "true or false");
-            column.ints[r] = v.get_bool();
+            column.ints.push_back(!null && v.get_bool());
             break;
         case ColumnType::Float64:
-            if (v.is_double())
-                column.reals[r] = v.get_double();
+            if (null)
+                column.reals.push_back(0.0);
+            else if (v.is_double())
+                column.reals.push_back(v.get_double());
             else if (v.is_int64())
-                column.reals[r] = double(v.get_int64());
+                column.reals.push_back(double(v.get_int64()));
             else if (v.is_uint64())
-                column.reals[r] = double(v.get_uint64());
+                column.reals.push_back(double(v.get_uint64()));
             else
                 badCell(column.name, r, "a number");
             break;
         case ColumnType::String:
-            if (!v.is_string())
+            if (null)
+                column.texts.emplace_back();
+            else if (v.is_string())
+                column.texts.emplace_back(v.get_string().data(), v.get_string().size());
+            else
                 badCell(column.name, r, "text");
-            column.texts[r].assign(v.get_string().data(), v.get_string().size());
             break;
         case ColumnType::Date:
         case ColumnType::DateTime:
-            if (!v.is_string())
+            if (null)
+                column.reals.push_back(0.0);
+            else if (v.is_string())
+                column.reals.push_back(dayCountFromIso(
+                    std::string_view(v.get_string().data(), v.get_string().size())));
+            else
                 badCell(column.name, r, "a date text");
-            column.reals[r] = dayCountFromIso(
-                std::string_view(v.get_string().data(), v.get_string().size()));
             break;
         }
     }

@@ -330,10 +330,22 @@ class SqliteStore final : public Store {
         Statement &st = conn->statement(Query::Search);
         StatementUse use(st);
         st.bind(1, *match);
+        // Every value is read in its own kind, as any server answering the query must.
         std::size_t rows = 0;
-        while (st.step())
+        const int columns = sqlite3_column_count(st.handle());
+        while (st.step()) {
             ++rows;
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(st.handle(), c)) {
+                case SQLITE_INTEGER: st.integer(c); break;
+                case SQLITE_FLOAT: st.number(c); break;
+                case SQLITE_TEXT: st.text(c); break;
+                default: break;
+                }
+            }
+        }
         return rows;
+
     }
 
     void registerWorkstation(std::string_view computerId, std::string_view userName) override {
