@@ -25,8 +25,9 @@ commands:
   serve --db PATH [--host 127.0.0.1] [--port 9090] [--web-port 8080]
       Serve the server methods on --port and the web site on --web-port until
       SIGINT or SIGTERM.
-  register-workstation --db PATH --computer-id ID --user NAME
-      Register a workstation's computer ID for a user (replaces an earlier one).
+  register-workstation --db PATH --computer-id ID --user NAME [--unless-registered]
+      Register a workstation's computer ID for a user (replaces an earlier one,
+      or, with --unless-registered, keeps it).
   register-workstation --db PATH --list-users
       List the users a workstation can be registered for.
   --help
@@ -127,6 +128,13 @@ int registerWorkstation(const Arguments &args) {
     }
     const std::string id = required(args, "--computer-id");
     const std::string user = required(args, "--user");
+    if (args.flags.count("--unless-registered")) {
+        if (const auto account = store->workstationAccount(id)) {
+            std::cout << "appserver: workstation " << id << " is registered for "
+                      << account->FADI << '\n';
+            return 0;
+        }
+    }
     store->registerWorkstation(id, user);
     std::cout << "appserver: workstation " << id << " registered for " << user << '\n';
     return 0;
@@ -150,7 +158,8 @@ int main(int argc, char **argv) {
         if (command == "register-workstation")
             return registerWorkstation(parse(argc, argv, {{"--db", true}, {"--computer-id", true},
                                                           {"--user", true},
-                                                          {"--list-users", false}}));
+                                                          {"--list-users", false},
+                                                          {"--unless-registered", false}}));
     } catch (const std::exception &e) {
         std::cerr << "appserver: " << e.what() << '\n';
         return 1;

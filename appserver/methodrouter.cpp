@@ -135,10 +135,10 @@ HttpResponse MethodRouter::handle(const HttpRequest &request) const {
 
         MethodReply reply;
         handler->second(methodParams, reply);
-        if (reply.slots() != spec->resultSlots())
+        if (reply.valueCount() != spec->resultSlots())
             return errorResponse(http::status::internal_server_error,
                                  "internal error: " + std::string(name) + " answered " +
-                                     std::to_string(reply.slots()) + " values",
+                                     std::to_string(reply.valueCount()) + " values",
                                  version, true);
         std::string text = "{\"result\":[";
         text.append(reply.slotsText());

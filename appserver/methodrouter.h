@@ -72,7 +72,7 @@ public:
             m_text.append("null");
     }
 
-    std::size_t slots() const { return m_slots; }
+    std::size_t valueCount() const { return m_slots; }
     const std::string &slotsText() const { return m_text; }
 
 private:

@@ -13,9 +13,9 @@ namespace {
 
 template <class... T> void decode(std::string_view method, const std::string &body) {
     const MethodSpec *spec = methods::find(method);
-    const boost::json::array slots = call::readAnswer(*spec, {200, body});
+    const boost::json::array results = call::readAnswer(*spec, {200, body});
     std::size_t slot = 0;
-    (call::read<T>(slots[slot++]), ...);
+    (call::read<T>(results[slot++]), ...);
 }
 
 } // namespace

@@ -126,7 +126,7 @@ template <class T> void append(std::string &out, const OutRef<T> &) { out.append
 
 // ---- answer ---------------------------------------------------------------------------------
 
-// Sends the request and returns the answer's result slots, checked against the method's
+// Sends the request and returns the answer's result values, checked against the method's
 // count. Throws ServerError for an {"error":…} answer and ProtocolError for anything malformed.
 boost::json::array invoke(ServerConnection &connection, const MethodSpec &spec,
                           std::string body);
@@ -172,9 +172,9 @@ template <class T> T read(const boost::json::value &v) {
     }
 }
 
-template <class A> auto readOut(const boost::json::array &slots, std::size_t &slot) {
+template <class A> auto readOut(const boost::json::array &results, std::size_t &slot) {
     if constexpr (IsOut<A>::value)
-        return read<typename IsOut<A>::Inner>(slots[slot++]);
+        return read<typename IsOut<A>::Inner>(results[slot++]);
     else
         return std::monostate{};
 }
@@ -204,14 +204,14 @@ template <MethodName Name, class R, class... A> R method(ServerConnection &conne
     (void)one; // methods without parameters
     body.append("]}");
 
-    const boost::json::array slots = invoke(connection, *spec, std::move(body));
+    const boost::json::array results = invoke(connection, *spec, std::move(body));
     try {
         std::size_t slot = 0;
-        auto outs = std::tuple{readOut<A>(slots, slot)...}; // in declaration order
+        auto outs = std::tuple{readOut<A>(results, slot)...}; // in declaration order
         if constexpr (std::is_void_v<R>) {
             std::apply([&](auto &...values) { (commit(args, values), ...); }, outs);
         } else {
-            R result = read<R>(slots[slot]);
+            R result = read<R>(results[slot]);
             std::apply([&](auto &...values) { (commit(args, values), ...); }, outs);
             return result;
         }

@@ -1,0 +1,41 @@
+#include "configuration.h"
+
+#include "varnel/config.h"
+
+#include <QProcessEnvironment>
+
+namespace varnel {
+
+namespace {
+
+QString setting(const QProcessEnvironment &env, const char *name, const char *builtIn) {
+    const QString value = env.value(QString::fromLatin1(name));
+    return value.isEmpty() ? QString::fromUtf8(builtIn) : value;
+}
+
+QString withSlash(QString address) {
+    if (!address.endsWith(QLatin1Char('/')))
+        address += QLatin1Char('/');
+    return address;
+}
+
+} // namespace
+
+const Configuration &configuration() {
+    static const Configuration values = [] {
+        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        Configuration c;
+        c.serverHost = setting(env, "VARNEL_SERVER_HOST", config::kServerHost);
+        c.serverPort = setting(env, "VARNEL_SERVER_PORT", config::kServerPort);
+        c.webRoot = withSlash(setting(env, "VARNEL_WEB_ROOT", config::kWebRoot));
+        c.echoPage = setting(env, "VARNEL_ECHO_PAGE", config::kEchoPage);
+        c.downloadServer = withSlash(setting(env, "VARNEL_DOWNLOAD_SERVER", config::kDownloadServer));
+        c.aliasSerial1 = QString::fromUtf8(config::kAliasSerial1);
+        c.aliasSerial2 = QString::fromUtf8(config::kAliasSerial2);
+        c.aliasReplacement = QString::fromUtf8(config::kAliasReplacement);
+        return c;
+    }();
+    return values;
+}
+
+} // namespace varnel

@@ -1,0 +1,286 @@
+#include "girisform.h"
+
+#include "app/core/ayardosyasi.h"
+#include "app/core/workstation.h"
+#include "workstationid.h"
+#include "async.h"
+#include "configuration.h"
+#include "disip.h"
+#include "handovers.h"
+#include "mesajgoster.h"
+#include "termination.h"
+#include "uppercasevalidator.h"
+#include "widgets/busyindicator.h"
+
+#include "server/servermethods1client.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace varnel {
+
+namespace {
+
+QLabel *redLabel(const QString &text, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("girisEtiket"));
+    return label;
+}
+
+// The answer of the background sign-in call, handed to the UI part.
+struct GirisSonucu {
+    bool dogrusonuc = false;
+    QString hataMesaji; // the error's own text, when the call raised one
+    TSonucBilgisi bilgi;
+};
+
+} // namespace
+
+Tgirisform::Tgirisform(ServerConnection &bagim, TSonucBilgisi &bilgim, QWidget *parent)
+    : QDialog(parent, Qt::Dialog), m_bagim(bagim), m_bilgim(bilgim) {
+    setObjectName(QStringLiteral("girisform"));
+    setWindowTitle(QStringLiteral("Giriş"));
+    setFixedSize(368, 550);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *title = new QLabel(QStringLiteral("Varnel B2B"), this);
+    title->setObjectName(QStringLiteral("girisBaslik"));
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    auto *info = new QLabel(QStringLiteral("Yedek parça siparişleriniz için bayi girişi.\n"
+                                           "Bu bilgisayar kayıtlı değilse istek formu açılır."),
+                            this);
+    info->setWordWrap(true);
+    info->setAlignment(Qt::AlignCenter);
+    layout->addWidget(info);
+    layout->addStretch();
+
+    auto *grid = new QGridLayout;
+    m_adi = new QLineEdit(this);
+    m_adi->setObjectName(QStringLiteral("adi"));
+    m_adi->setValidator(new UpperCaseValidator(m_adi));
+    m_sifre = new QLineEdit(this);
+    m_sifre->setObjectName(QStringLiteral("sifre"));
+    m_sifre->setEchoMode(QLineEdit::Password);
+    m_sifre->setValidator(new UpperCaseValidator(m_sifre));
+    grid->addWidget(redLabel(QStringLiteral(" Kullanıcı Adı:"), this), 0, 0);
+    grid->addWidget(m_adi, 0, 1);
+    grid->addWidget(redLabel(QStringLiteral(" Şifre:"), this), 1, 0);
+    grid->addWidget(m_sifre, 1, 1);
+    m_benihatirla = new QCheckBox(QStringLiteral("Beni hatırla"), this);
+    m_benihatirla->setChecked(true);
+    grid->addWidget(m_benihatirla, 2, 1);
+    layout->addLayout(grid);
+
+    auto *buttons = new QHBoxLayout;
+    m_busy = new BusyIndicator(QSize(28, 28), this);
+    m_giris = new QPushButton(QStringLiteral("Giriş"), this);
+    m_giris->setObjectName(QStringLiteral("Button1"));
+    m_vazgec = new QPushButton(QStringLiteral("Vazgeç"), this);
+    m_vazgec->setObjectName(QStringLiteral("Button2"));
+    m_giris->setAutoDefault(false);
+    m_vazgec->setAutoDefault(false);
+    buttons->addWidget(m_busy);
+    buttons->addStretch();
+    buttons->addWidget(m_giris);
+    buttons->addWidget(m_vazgec);
+    layout->addLayout(buttons);
+    layout->addStretch();
+
+    connect(m_giris, &QPushButton::clicked, this, &Tgirisform::Button1Click);
+    connect(m_vazgec, &QPushButton::clicked, this, &Tgirisform::reject);
+    m_adi->installEventFilter(this);
+    m_sifre->installEventFilter(this);
+
+    FormCreate();
+    m_adi->setFocus();
+}
+
+Tgirisform::~Tgirisform() { *m_cancelled = true; }
+
+void Tgirisform::FormCreate() {
+    m_idsi = workstationId();
+    std::optional<HatirlananGiris> remembered;
+    try {
+        remembered = AyarOku(AyarKlasoru());
+    } catch (const std::exception &) {
+        // An unreadable file counts as none: the boxes stay empty, the box stays ticked.
+    }
+    if (!remembered)
+        return;
+    m_benihatirla->setChecked(remembered->hatirla);
+    if (remembered->hatirla) {
+        m_adi->setText(remembered->isim);
+        m_sifre->setText(remembered->sifre);
+    }
+}
+
+bool Tgirisform::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_adi)
+                return adiEnter();
+            if (watched == m_sifre)
+                return sifreEnter();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool Tgirisform::adiEnter() {
+    if (m_adi->text().trimmed().isEmpty()) {
+        QApplication::beep();
+        MesajGoster(QStringLiteral("Lütfen kullanıcı adını giriniz !"), MesajTuru::Uyari,
+                    Dugme::Tamam, Odak::Tamam, this);
+        m_adi->selectAll();
+        m_adi->setFocus();
+        return true;
+    }
+    m_sifre->selectAll();
+    m_sifre->setFocus();
+    return true;
+}
+
+bool Tgirisform::sifreEnter() {
+    if (m_sifre->text().trimmed().isEmpty()) {
+        QApplication::beep();
+        MesajGoster(QStringLiteral("Lütfen kullanıcı şifresini giriniz !"), MesajTuru::Uyari,
+                    Dugme::Tamam, Odak::Tamam, this);
+        m_sifre->selectAll();
+        m_sifre->setFocus();
+        return true;
+    }
+    if (m_giris->isEnabled())
+        Button1Click();
+    return true;
+}
+
+void Tgirisform::reject() {
+    // "Vazgeç" or closing the window ends the program; lookups still running stop with it.
+    *m_cancelled = true;
+    QDialog::reject();
+    ProgramiSonlandir();
+}
+
+void Tgirisform::Button1Click() {
+    if (m_running)
+        return;
+    m_running = true;
+    m_giris->setText(QStringLiteral("Bağlanıyor..."));
+    m_giris->setEnabled(false);
+    m_busy->start();
+
+    auto ip = std::make_shared<QString>();
+    Async([ip, cancelled = m_cancelled] { *ip = DisIpAl(*cancelled); })
+        .Await(this, [this, ip] {
+            m_giris->setText(QStringLiteral("Giriş!"));
+            m_busy->stop();
+            if (*m_cancelled)
+                return;
+            Devamet(*ip);
+        });
+}
+
+void Tgirisform::Devamet(const QString &ip) {
+    if (ip.trimmed().isEmpty()) {
+        MesajGoster(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !"),
+                    MesajTuru::Hata, Dugme::Tamam, Odak::Tamam, this);
+        m_giris->setEnabled(true);
+        m_running = false;
+        return;
+    }
+    m_bilgim.FDisip = ip.toStdString();
+    m_bagim.setParam("HostName", configuration().serverHost.toStdString());
+
+    // The background part works on copies; the session object is written in the UI part.
+    auto sonuc = std::make_shared<GirisSonucu>();
+    auto baglanti = std::shared_ptr<ServerConnection>(m_bagim.copy());
+    Async([sonuc, baglanti, idsi = m_idsi, cancelled = m_cancelled] {
+        if (!BaglantiAc(*baglanti, 0))
+            return;
+        try {
+            TServerMethods1Client client(*baglanti);
+            auto answer = client.BuyukGetir(idsi.toStdString());
+            if (!answer)
+                throw ProtocolError("BuyukGetir: the server sent no account");
+            sonuc->bilgi.Kopyala(*answer);
+        } catch (const std::exception &e) {
+            sonuc->hataMesaji = QString::fromUtf8(e.what());
+            return;
+        }
+        baglanti->close();
+        sonuc->bilgi.FBilgiSayarAdi = BilgisayarAdiAl().toStdString();
+        sonuc->bilgi.FBilgisayarKullanici = KullaniciAdiAl().toStdString();
+        sonuc->bilgi.FIcip = IcIpAl().toStdString();
+        sonuc->bilgi.FBILGISAYARID = workstationId().toStdString();
+        sonuc->bilgi.FDisip = DisIpAl(*cancelled).toStdString();
+        sonuc->dogrusonuc = true;
+    }).Await(this, [this, sonuc] {
+        m_busy->stop();
+        if (*m_cancelled)
+            return;
+        if (!sonuc->dogrusonuc) {
+            if (!sonuc->hataMesaji.isEmpty())
+                MesajGoster(sonuc->hataMesaji, MesajTuru::Hata, Dugme::Tamam, Odak::Tamam, this);
+            MesajGoster(QStringLiteral("Bağlantı Kurulamadı !"), MesajTuru::Hata, Dugme::Tamam,
+                        Odak::Tamam, this);
+            return tekrarDene();
+        }
+        m_bilgim.Kopyala(sonuc->bilgi);
+        if (m_bilgim.FVersion != 2)
+            GuncellemeIndir(this, m_bilgim.FVersion, m_bagim);
+        if (!m_bilgim.FVarmi) {
+            IstekFormuAc(configuration().webRoot, workstationId());
+            *m_cancelled = true;
+            ProgramiSonlandir();
+            return QDialog::reject();
+        }
+        const auto wrong = [this] {
+            MesajGoster(QStringLiteral("Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !"),
+                        MesajTuru::Uyari, Dugme::Tamam, Odak::Tamam, this);
+            tekrarDene();
+        };
+        if (m_adi->text() != QString::fromStdString(m_bilgim.FADI) ||
+            m_sifre->text() != QString::fromStdString(m_bilgim.FSIFRE))
+            return wrong();
+        AyarKaydet();
+        if (m_bilgim.FAKTIF != 1)
+            return wrong();
+        if (m_bilgim.FMusteriTipi == 1 || m_bilgim.FMusteriTipi == 2) {
+            if (!CariSec(this, m_bagim, m_bilgim)) {
+                *m_cancelled = true;
+                ProgramiSonlandir();
+                return QDialog::reject();
+            }
+        }
+        m_running = false;
+        accept();
+    });
+}
+
+void Tgirisform::tekrarDene() {
+    m_running = false;
+    m_giris->setEnabled(true);
+    m_adi->selectAll();
+    m_adi->setFocus();
+}
+
+void Tgirisform::AyarKaydet() {
+    try {
+        varnel::AyarKaydet(AyarKlasoru(), {m_adi->text(), m_sifre->text(),
+                                           m_benihatirla->isChecked()});
+    } catch (const std::exception &e) {
+        // The sign-in goes on; the user only loses the remembered name.
+        MesajGoster(QString::fromUtf8(e.what()), MesajTuru::Uyari, Dugme::Tamam, Odak::Tamam,
+                    this);
+    }
+}
+
+} // namespace varnel

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDialog>
+
+#include <atomic>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace varnel {
+
+class BusyIndicator;
+class ServerConnection;
+struct TSonucBilgisi;
+
+// The sign-in, bound to the workstation: the server is asked which account is registered for
+// this computer ID, and what the user typed is compared with its answer.
+class Tgirisform : public QDialog {
+    Q_OBJECT
+public:
+    Tgirisform(ServerConnection &bagim, TSonucBilgisi &bilgim, QWidget *parent = nullptr);
+    ~Tgirisform() override;
+
+    QLineEdit *adi() const { return m_adi; }
+    QLineEdit *sifre() const { return m_sifre; }
+    QCheckBox *benihatirla() const { return m_benihatirla; }
+    QPushButton *girisButton() const { return m_giris; }
+    QPushButton *vazgecButton() const { return m_vazgec; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void reject() override;
+
+private:
+    void FormCreate();
+    void Button1Click();
+    void Devamet(const QString &ip);
+    void tekrarDene();
+    void AyarKaydet();
+    bool adiEnter();
+    bool sifreEnter();
+
+    ServerConnection &m_bagim;
+    TSonucBilgisi &m_bilgim;
+    QString m_idsi;
+    // Shared with the background lookups, which stop as soon as it is set.
+    std::shared_ptr<std::atomic<bool>> m_cancelled = std::make_shared<std::atomic<bool>>(false);
+    bool m_running = false; // one attempt (and one lookup) at a time
+
+    QLineEdit *m_adi;
+    QLineEdit *m_sifre;
+    QCheckBox *m_benihatirla;
+    QPushButton *m_giris;
+    QPushButton *m_vazgec;
+    BusyIndicator *m_busy;
+};
+
+} // namespace varnel

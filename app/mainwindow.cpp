@@ -1,0 +1,144 @@
+#include "mainwindow.h"
+
+#include "app/core/workstation.h"
+#include "workstationid.h"
+#include "async.h"
+#include "configuration.h"
+#include "girisform.h"
+#include "mesajgoster.h"
+#include "termination.h"
+#include "catalogue/stockcolumns.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPointer>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QUrl>
+
+namespace varnel {
+
+const QStringList &TForm1::tabNames() {
+    static const QStringList names = {
+        QStringLiteral("sstoklistesi"), QStringLiteral("ssepet"),
+        QStringLiteral("sonceki"),      QStringLiteral("sccariekstre"),
+        QStringLiteral("syeniler"),     QStringLiteral("skampanyali"),
+        QStringLiteral("sTabSheetduyuru"), QStringLiteral("sTabbakiyeler"),
+        QStringLiteral("ss")};
+    return names;
+}
+
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_stockColumns(stockListColumns()) {
+    setObjectName(QStringLiteral("Form1"));
+    buildLayout();
+}
+
+QWidget *TForm1::tab(const QString &name) const {
+    return m_pages->findChild<QWidget *>(name);
+}
+
+bool TForm1::FormCreate() {
+    _acilisadet = 0;
+    _acilisgoruldu = false;
+    const QString title = QStringLiteral("Varnel B2B Programı");
+    setWindowTitle(title);
+
+    m_sbilgi.FBilgiSayarAdi = BilgisayarAdiAl().toStdString();
+    m_sbilgi.FBilgisayarKullanici = KullaniciAdiAl().toStdString();
+    m_sbilgi.FIcip = IcIpAl().toStdString();
+    m_sbilgi.FBILGISAYARID = workstationId().toStdString();
+
+    m_bagc.setParam("HostName", configuration().serverHost.toStdString());
+    m_bagc.setParam("Port", configuration().serverPort.toStdString());
+    m_bagc.setFailureMessage([] {
+        MesajGoster(kBaglantiHatasi, MesajTuru::Hata, Dugme::Tamam, Odak::Tamam);
+    });
+    m_webSite->setText(configuration().webRoot);
+
+    if (!GirisYap())
+        return false;
+    startupLoads();
+    return true;
+}
+
+bool TForm1::GirisYap() {
+    Tgirisform giris(m_bagc, m_sbilgi);
+    if (giris.exec() != QDialog::Accepted)
+        return false; // the dialog has ended the program already
+    if (QString::fromStdString(m_sbilgi.FDisip).trimmed().isEmpty()) {
+        ProgramiSonlandir();
+        return false;
+    }
+    adaptToUserKind(m_sbilgi.FMusteriTipi);
+    return true;
+}
+
+void TForm1::adaptToUserKind(int kind) {
+    switch (kind) {
+    case 1:
+    case 2:
+        m_musteritus->setVisible(true);
+        m_raporlar->setVisible(true);
+        for (const char *field : {"KALAN", "ALINANSIPARIS", "VERILENSIPARIS"})
+            setColumnShown(m_stockColumns, QString::fromLatin1(field), true);
+        break;
+    case 3:
+        m_raporlar->setVisible(false);
+        break;
+    case 4:
+        m_pages->setTabVisible(m_pages->indexOf(tab(QStringLiteral("skampanyali"))), false);
+        setColumnShown(m_stockColumns, QStringLiteral("KAMPFIYAT"), false);
+        setColumnShown(m_stockColumns, QStringLiteral("K"), false);
+        m_raporlar->setVisible(false);
+        break;
+    default:
+        break; // other kinds keep the window as designed
+    }
+}
+
+void TForm1::startupLoads() {
+    // The background part gets a guard made here, never the window itself: the window may be
+    // closed while the task runs.
+    Async([window = QPointer<TForm1>(this), session = m_sbilgi] { AnaBilgiAl(window, session); })
+        .Await(this, [this] {
+        if (isMinimized())
+            showMaximized();
+    });
+}
+
+// Runs on the background task. The labels are written on the UI thread; the task does not wait
+// for it, so that a window closed meanwhile cannot leave the task waiting forever. Queued
+// calls keep their order, so later steps still come after the labels.
+void TForm1::AnaBilgiAl(const QPointer<TForm1> &window, const TSonucBilgisi &s) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [window, s] {
+            if (!window)
+                return;
+            window->m_kullanicilbl->setText(QString::fromStdString(s.FADI));
+            window->m_cariadilbl->setText(QString::fromStdString(s.FCariAdi));
+            window->m_saticilbl->setText(QString::fromStdString(s.FSaticiAdi) +
+                                         QStringLiteral(" Telefonu: ") +
+                                         QString::fromStdString(s.FSaticiTelefon) +
+                                         QStringLiteral(" email: ") +
+                                         QString::fromStdString(s.FSaticiMail));
+        },
+        Qt::QueuedConnection);
+}
+
+void TForm1::closeEvent(QCloseEvent *event) {
+    const int answer = MesajGoster(QStringLiteral("Programdan Çıkmak İstiyor musunuz ?"),
+                                   MesajTuru::Soru, Dugme::Evet | Dugme::Hayir, Odak::Evet, this);
+    if (answer == mrYes) {
+        event->accept();
+        ProgramiSonlandir();
+    } else {
+        event->ignore();
+    }
+}
+
+} // namespace varnel

@@ -1,0 +1,209 @@
+// The real sign-in dialog and main window against a real appserver on loopback with a fresh
+// demo database: a wrong password, an inactive account, a dealer of kind 3 and one of kind 4,
+// and the exit question answered "Hayır" and then "Evet".
+
+#include "app/core/ayardosyasi.h"
+#include "app/core/workstation.h"
+#include "app/girisform.h"
+#include "app/mainwindow.h"
+#include "app/termination.h"
+#include "app/workstationid.h"
+#include "appserver/appserver.h"
+#include "appserver/store/store.h"
+#include "messagebox_answerer.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace varnel;
+
+namespace {
+
+// Fills the sign-in dialog once it is up and presses "Giriş"; after a failed attempt (retry
+// state) presses "Vazgeç".
+class SignInDriver : public QObject {
+public:
+    SignInDriver(QString name, QString password) : m_name(name), m_password(password) {
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, &SignInDriver::look);
+        m_timer.start();
+    }
+    bool cancelledAfterRetry = false;
+
+private:
+    void look() {
+        auto *dialog = qobject_cast<Tgirisform *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (!m_pressed) {
+            dialog->adi()->setText(m_name);
+            dialog->sifre()->setText(m_password);
+            dialog->girisButton()->click();
+            m_pressed = true;
+        } else if (dialog->girisButton()->isEnabled() &&
+                   dialog->girisButton()->text() == QStringLiteral("Giriş!")) {
+            cancelledAfterRetry = true;
+            dialog->vazgecButton()->click();
+        }
+    }
+    QString m_name, m_password;
+    bool m_pressed = false;
+    QTimer m_timer;
+};
+
+} // namespace
+
+class SignInTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<store::Store> m_store;
+    std::unique_ptr<appserver::AppServer> m_server;
+    int m_terminations = 0;
+
+    void registerFor(const char *user) {
+        m_store->registerWorkstation(workstationId().toStdString(), user);
+    }
+
+    // Runs the whole start-up; true when the window is up.
+    bool start(TForm1 &window, const QString &name, const QString &password,
+               bool *cancelled = nullptr) {
+        SignInDriver driver(name, password);
+        const bool up = window.FormCreate();
+        if (cancelled)
+            *cancelled = driver.cancelledAfterRetry;
+        return up;
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QDir(AyarKlasoru()).removeRecursively();
+        const std::string db = (m_folder.path() + "/demo.db").toStdString();
+        store::createDemoDatabase(db, 300, 1);
+        m_store = store::openSqliteStore(db);
+        appserver::ServeOptions options;
+        options.port = 0;
+        options.webPort = 0;
+        m_server = std::make_unique<appserver::AppServer>(store::openSqliteStore(db), options);
+        m_server->start();
+        qputenv("VARNEL_SERVER_HOST", "127.0.0.1");
+        qputenv("VARNEL_SERVER_PORT", QByteArray::number(m_server->port()));
+        const QByteArray web = "http://127.0.0.1:" + QByteArray::number(m_server->webPort());
+        qputenv("VARNEL_WEB_ROOT", web + "/");
+        qputenv("VARNEL_ECHO_PAGE", web + "/ip.php");
+        setTerminationHookForTests([this] { ++m_terminations; });
+    }
+
+    void cleanupTestCase() { m_server->stop(); }
+
+    void wrongPasswordIsRefusedAndNotRemembered() {
+        registerFor("BAYI");
+        test::MessageBoxAnswerer answerer;
+        TForm1 window;
+        bool cancelled = false;
+        const int before = m_terminations;
+        QVERIFY(!start(window, "BAYI", "YANLIS", &cancelled));
+        QVERIFY(cancelled);
+        QCOMPARE(m_terminations, before + 1);
+        QCOMPARE(answerer.texts(),
+                 QStringList{"Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !"});
+        QCOMPARE(answerer.seen().first().caption, QStringLiteral("Uyarı"));
+        QVERIFY(!AyarOku(AyarKlasoru()).has_value()); // a wrong password is never stored
+    }
+
+    void inactiveAccountIsRefusedButRemembered() {
+        registerFor("PASIF");
+        test::MessageBoxAnswerer answerer;
+        TForm1 window;
+        QVERIFY(!start(window, "PASIF", "1234"));
+        QCOMPARE(answerer.texts(),
+                 QStringList{"Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !"});
+        const auto remembered = AyarOku(AyarKlasoru());
+        QVERIFY(remembered.has_value());
+        QCOMPARE(remembered->isim, QStringLiteral("PASIF"));
+        QCOMPARE(remembered->sifre, QStringLiteral("1234"));
+    }
+
+    void dealerOfKind3SeesTheWholeWindowWithoutReports() {
+        registerFor("BAYI");
+        test::MessageBoxAnswerer answerer;
+        TForm1 window;
+        QVERIFY(start(window, "BAYI", "1234"));
+        window.show();
+        QCOMPARE(window.sbilgi().FMusteriTipi, 3);
+        QCOMPARE(window.sbilgi().FDisip, std::string("127.0.0.1"));
+        QCOMPARE(window.sbilgi().FBILGISAYARID, workstationId().toStdString());
+        QTabWidget *tabs = window.sPageControl1();
+        QCOMPARE(tabs->count(), 9);
+        const QStringList captions = {"Stok Listesi", "Sepet", "Önceki Siparişler",
+                                      "Cari Ekstre", "Yeni Stoklar", "Kampanyalı Stoklar",
+                                      "Duyurular", "Bakiyeler", "Sanal Pos"};
+        for (int i = 0; i < 9; ++i) {
+            QCOMPARE(tabs->tabText(i), captions[i]);
+            QVERIFY(tabs->isTabVisible(i));
+        }
+        QCOMPARE(tabs->currentIndex(), 0);
+        QVERIFY(!window.R1()->isVisible());
+        QVERIFY(window.musteritus()->isHidden());
+        QVERIFY(findColumn(window.stockColumns(), "KAMPFIYAT")->offered);
+        QVERIFY(!findColumn(window.stockColumns(), "KALAN")->shown);
+        auto *user = window.findChild<QLabel *>("kullanicilbl");
+        QTRY_COMPARE(user->text(), QStringLiteral("BAYI"));
+        QCOMPARE(window.findChild<QLabel *>("saticilbl")->text(),
+                 QStringLiteral("AHMET YILMAZ Telefonu: ") +
+                     QString::fromStdString(window.sbilgi().FSaticiTelefon) +
+                     QStringLiteral(" email: ") +
+                     QString::fromStdString(window.sbilgi().FSaticiMail));
+        QVERIFY(answerer.seen().isEmpty());
+
+        // The exit question: "Hayır" keeps the window, "Evet" ends the program.
+        const int before = m_terminations;
+        answerer.answerWith({"Hayır"});
+        window.close();
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().last().text, QStringLiteral("Programdan Çıkmak İstiyor musunuz ?"));
+        QCOMPARE(answerer.seen().last().caption, QStringLiteral("Soru"));
+        QCOMPARE(answerer.seen().last().focused, QStringLiteral("Evet"));
+        QVERIFY(window.isVisible());
+        QCOMPARE(m_terminations, before);
+        answerer.answerWith({"Evet"});
+        window.close();
+        QCOMPARE(m_terminations, before + 1);
+    }
+
+    void dealerOfKind4SeesNoCampaigns() {
+        registerFor("BAYI4");
+        test::MessageBoxAnswerer answerer;
+        TForm1 window;
+        QVERIFY(start(window, "BAYI4", "1234"));
+        QCOMPARE(window.sbilgi().FMusteriTipi, 4);
+        QTabWidget *tabs = window.sPageControl1();
+        QVERIFY(!tabs->isTabVisible(tabs->indexOf(window.tab("skampanyali"))));
+        QVERIFY(tabs->isTabVisible(tabs->indexOf(window.tab("syeniler"))));
+        QVERIFY(!findColumn(window.stockColumns(), "KAMPFIYAT")->shown);
+        QVERIFY(!findColumn(window.stockColumns(), "K")->offered);
+        QVERIFY(!window.R1()->isVisible());
+    }
+
+    void salespersonSeesReportsAndQuantities() {
+        registerFor("SATICI");
+        test::MessageBoxAnswerer answerer;
+        TForm1 window;
+        QVERIFY(start(window, "SATICI", "1234"));
+        QVERIFY(window.R1()->isVisible());
+        QVERIFY(!window.musteritus()->isHidden());
+        for (const char *field : {"KALAN", "ALINANSIPARIS", "VERILENSIPARIS"})
+            QVERIFY(findColumn(window.stockColumns(), field)->shown);
+    }
+};
+
+QTEST_MAIN(SignInTest)
+#include "signin_test.moc"

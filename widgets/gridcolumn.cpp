@@ -1,0 +1,23 @@
+#include "gridcolumn.h"
+
+namespace varnel {
+
+bool setColumnShown(GridColumns &columns, const QString &field, bool shown) {
+    for (GridColumn &column : columns) {
+        if (column.field.compare(field, Qt::CaseInsensitive) == 0) {
+            column.shown = shown;
+            column.offered = shown;
+            return true;
+        }
+    }
+    return false;
+}
+
+const GridColumn *findColumn(const GridColumns &columns, const QString &field) {
+    for (const GridColumn &column : columns)
+        if (column.field.compare(field, Qt::CaseInsensitive) == 0)
+            return &column;
+    return nullptr;
+}
+
+} // namespace varnel

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+namespace varnel {
+
+// How a grid column shows its value.
+enum class ColumnDisplay { Text, Number, StatusIcon, PictureIcon, NewIcon, CampaignIcon, PriceBlock };
+
+// One column of a read-only grid, as data: the grids are built from a list of these.
+struct GridColumn {
+    QString field;   // column of the table; empty for a drawn column
+    QString caption; // empty: the field name is shown
+    int weight = 1;  // share of the width in the weighted layout
+    bool shown = true;
+    bool offered = true; // may the user show it through the column chooser
+    ColumnDisplay display = ColumnDisplay::Text;
+};
+
+using GridColumns = QVector<GridColumn>;
+
+// Shows (visible and offered) or hides (neither) the column of `field`; false if none has it.
+bool setColumnShown(GridColumns &columns, const QString &field, bool shown);
+const GridColumn *findColumn(const GridColumns &columns, const QString &field);
+
+} // namespace varnel
