@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
@@ -26,6 +27,18 @@ namespace {
 
 QIcon standardIcon(QStyle::StandardPixmap pixmap) {
     return QApplication::style()->standardIcon(pixmap);
+}
+
+// Three bars: the usual sign of a menu.
+QIcon menuIcon() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(179, 18, 31), 4, Qt::SolidLine, Qt::RoundCap));
+    for (int y : {8, 16, 24})
+        painter.drawLine(6, y, 26, y);
+    return QIcon(pixmap);
 }
 
 struct TabLook {
@@ -65,7 +78,8 @@ void TForm1::buildLayout() {
 
     m_pages = new QTabWidget(central);
     m_pages->setObjectName(QStringLiteral("sPageControl1"));
-    m_pages->setIconSize(QSize(24, 24));
+    m_pages->setIconSize(QSize(20, 20));
+    m_pages->setUsesScrollButtons(false); // all nine tabs stay in sight
     for (const TabLook &look : kTabs) {
         auto *page = new QWidget(m_pages);
         page->setObjectName(QString::fromLatin1(look.name));
@@ -114,7 +128,7 @@ QWidget *TForm1::buildHeader() {
 
     auto *menuButton = new QToolButton(header);
     menuButton->setObjectName(QStringLiteral("menuTus"));
-    menuButton->setIcon(standardIcon(QStyle::SP_TitleBarMenuButton));
+    menuButton->setIcon(menuIcon());
     menuButton->setIconSize(QSize(32, 32));
     menuButton->setPopupMode(QToolButton::MenuButtonPopup);
     menuButton->setMenu(m_menu);

@@ -4,9 +4,13 @@
 #include <QFile>
 #include <QStyleFactory>
 
+// The style sheet lives in a static library, whose resources must be registered by hand.
+static void initStyleResources() { Q_INIT_RESOURCE(resources); }
+
 namespace varnel {
 
 void applyVisualStyle(QApplication &app) {
+    initStyleResources();
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         app.setStyle(fusion);
     QFile sheet(QStringLiteral(":/varnel/varnel.qss"));

@@ -7,6 +7,7 @@
 #include <boost/beast/core.hpp>
 
 #include <iostream>
+#include <stdexcept>
 
 namespace varnel::appserver {
 
@@ -143,10 +144,17 @@ HttpListener::HttpListener(net::io_context &ioc, const tcp::endpoint &endpoint,
                            HttpHandler handler, HttpLimits limits)
     : m_ioc(ioc), m_acceptor(net::make_strand(ioc)), m_retry(ioc),
       m_handler(std::make_shared<const HttpHandler>(std::move(handler))), m_limits(limits) {
-    m_acceptor.open(endpoint.protocol());
-    m_acceptor.set_option(net::socket_base::reuse_address(true));
-    m_acceptor.bind(endpoint);
-    m_acceptor.listen(net::socket_base::max_listen_connections);
+    beast::error_code ec;
+    m_acceptor.open(endpoint.protocol(), ec);
+    if (!ec)
+        m_acceptor.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec)
+        m_acceptor.bind(endpoint, ec);
+    if (!ec)
+        m_acceptor.listen(net::socket_base::max_listen_connections, ec);
+    if (ec)
+        throw std::runtime_error("cannot listen on " + endpoint.address().to_string() + ":" +
+                                 std::to_string(endpoint.port()) + ": " + ec.message());
 }
 
 void HttpListener::start() { doAccept(); }

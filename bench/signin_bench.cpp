@@ -1,0 +1,96 @@
+// From the start of the main window to the sign-in dialog, and from "Giriş" to the signed-in
+// window, through the real dialog against the real server on loopback; beside the bare
+// BuyukGetir round trip in the same run.
+
+#include "app/girisform.h"
+#include "app/mainwindow.h"
+#include "app/termination.h"
+#include "app/workstationid.h"
+#include "appserver/appserver.h"
+#include "appserver/store/store.h"
+#include "server/servermethods1client.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace varnel;
+
+namespace {
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    const std::string db = (folder.path() + "/demo.db").toStdString();
+    store::createDemoDatabase(db, 50000, 1);
+    appserver::ServeOptions options;
+    options.port = 0;
+    options.webPort = 0;
+    appserver::AppServer server(store::openSqliteStore(db), options);
+    server.start();
+    qputenv("VARNEL_SERVER_PORT", QByteArray::number(server.port()));
+    const QByteArray web = "http://127.0.0.1:" + QByteArray::number(server.webPort());
+    qputenv("VARNEL_WEB_ROOT", web + "/");
+    qputenv("VARNEL_ECHO_PAGE", web + "/ip.php");
+    // Only now: the configuration is read once, at its first use.
+    store::openSqliteStore(db)->registerWorkstation(workstationId().toStdString(), "BAYI");
+
+    std::vector<double> toDialog, toWindow, bare;
+    for (int run = 0; run < 15; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        double dialogAt = -1, pressedAt = -1;
+        QTimer driver;
+        driver.setInterval(1);
+        QObject::connect(&driver, &QTimer::timeout, &driver, [&] {
+            auto *dialog = qobject_cast<Tgirisform *>(QApplication::activeModalWidget());
+            if (!dialog || pressedAt >= 0)
+                return;
+            dialogAt = clock.nsecsElapsed() / 1e6;
+            dialog->adi()->setText("BAYI");
+            dialog->sifre()->setText("1234");
+            pressedAt = clock.nsecsElapsed() / 1e6;
+            dialog->girisButton()->click();
+        });
+        driver.start();
+        TForm1 window;
+        if (!window.FormCreate())
+            return 1;
+        window.show();
+        QApplication::processEvents();
+        toWindow.push_back(clock.nsecsElapsed() / 1e6 - pressedAt);
+        toDialog.push_back(dialogAt);
+
+        ServerConnection connection;
+        connection.setParam("HostName", "127.0.0.1");
+        connection.setParam("Port", std::to_string(server.port()));
+        TServerMethods1Client client(connection);
+        client.BuyukGetir("warm-up");
+        QElapsedTimer call;
+        call.start();
+        client.BuyukGetir(workstationId().toStdString());
+        bare.push_back(call.nsecsElapsed() / 1e6);
+    }
+    std::printf("window creation to sign-in dialog: %.1f ms (median of %zu)\n", median(toDialog),
+                toDialog.size());
+    std::printf("\"Giriş\" to the signed-in window shown: %.1f ms\n", median(toWindow));
+    std::printf("bare BuyukGetir round trip: %.2f ms\n", median(bare));
+    server.stop();
+    return 0;
+}
