@@ -134,29 +134,28 @@ bool Tgirisform::eventFilter(QObject *watched, QEvent *event) {
     return QDialog::eventFilter(watched, event);
 }
 
+// An empty box swallows Enter: error beep, warning, the box selected again.
+bool Tgirisform::bosMu(QLineEdit *box, const QString &warning) {
+    if (!box->text().trimmed().isEmpty())
+        return false;
+    QApplication::beep();
+    MesajGoster(warning, MesajTuru::Uyari, Dugme::Tamam, Odak::Tamam, this);
+    box->selectAll();
+    box->setFocus();
+    return true;
+}
+
 bool Tgirisform::adiEnter() {
-    if (m_adi->text().trimmed().isEmpty()) {
-        QApplication::beep();
-        MesajGoster(QStringLiteral("Lütfen kullanıcı adını giriniz !"), MesajTuru::Uyari,
-                    Dugme::Tamam, Odak::Tamam, this);
-        m_adi->selectAll();
-        m_adi->setFocus();
+    if (bosMu(m_adi, QStringLiteral("Lütfen kullanıcı adını giriniz !")))
         return true;
-    }
     m_sifre->selectAll();
     m_sifre->setFocus();
     return true;
 }
 
 bool Tgirisform::sifreEnter() {
-    if (m_sifre->text().trimmed().isEmpty()) {
-        QApplication::beep();
-        MesajGoster(QStringLiteral("Lütfen kullanıcı şifresini giriniz !"), MesajTuru::Uyari,
-                    Dugme::Tamam, Odak::Tamam, this);
-        m_sifre->selectAll();
-        m_sifre->setFocus();
+    if (bosMu(m_sifre, QStringLiteral("Lütfen kullanıcı şifresini giriniz !")))
         return true;
-    }
     if (m_giris->isEnabled())
         Button1Click();
     return true;

@@ -40,6 +40,7 @@ private:
     void Devamet(const QString &ip);
     void tekrarDene();
     void AyarKaydet();
+    bool bosMu(QLineEdit *box, const QString &warning);
     bool adiEnter();
     bool sifreEnter();
 

@@ -11,6 +11,7 @@
 #include "appserver/appserver.h"
 #include "appserver/store/store.h"
 #include "messagebox_answerer.h"
+#include "support/testserver.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -89,11 +90,7 @@ private slots:
         const std::string db = (m_folder.path() + "/demo.db").toStdString();
         store::createDemoDatabase(db, 300, 1);
         m_store = store::openSqliteStore(db);
-        appserver::ServeOptions options;
-        options.port = 0;
-        options.webPort = 0;
-        m_server = std::make_unique<appserver::AppServer>(store::openSqliteStore(db), options);
-        m_server->start();
+        m_server = test::startTestServer(db);
         qputenv("VARNEL_SERVER_HOST", "127.0.0.1");
         qputenv("VARNEL_SERVER_PORT", QByteArray::number(m_server->port()));
         const QByteArray web = "http://127.0.0.1:" + QByteArray::number(m_server->webPort());

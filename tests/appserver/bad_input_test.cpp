@@ -4,6 +4,7 @@
 #include "appserver.h"
 #include "servermethods1client.h"
 #include "support/demostore.h"
+#include "support/testserver.h"
 
 #include <boost/asio.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -59,13 +60,10 @@ std::string integrityCheck(const std::string &path) {
 
 TEST(BadInputTest, EveryBadRequestGetsAClearErrorAndTheServerStaysWhole) {
     test::DemoStore db(500);
-    appserver::ServeOptions options;
-    options.port = 0;
-    options.webPort = 0;
-    options.limits.readTimeout = std::chrono::milliseconds(300);
-    appserver::AppServer server(store::openSqliteStore(db.path()), options);
-    server.start();
-    const unsigned short port = server.port();
+    appserver::HttpLimits limits;
+    limits.readTimeout = std::chrono::milliseconds(300);
+    const auto server = test::startTestServer(db.path(), limits);
+    const unsigned short port = server->port();
 
     const std::string session =
         json::serialize(marshal::toJson(TSonucBilgisi{})); // a well-formed object
@@ -148,6 +146,6 @@ TEST(BadInputTest, EveryBadRequestGetsAClearErrorAndTheServerStaysWhole) {
     ASSERT_TRUE(account.has_value());
     EXPECT_GT(client.StokAraGetir("FREN", *account).rowCount(), 0u);
 
-    server.stop();
+    server->stop();
     EXPECT_EQ(integrityCheck(db.path()), "ok");
 }

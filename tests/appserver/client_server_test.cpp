@@ -3,6 +3,7 @@
 #include "appserver.h"
 #include "servermethods1client.h"
 #include "support/demostore.h"
+#include "support/testserver.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,7 @@ protected:
     }
 
     void SetUp() override {
-        appserver::ServeOptions options;
-        options.port = 0;
-        options.webPort = 0;
-        m_server = std::make_unique<appserver::AppServer>(store::openSqliteStore(s_db->path()),
-                                                          options);
-        m_server->start();
+        m_server = test::startTestServer(s_db->path());
         m_connection.setParam("HostName", "127.0.0.1");
         m_connection.setParam("Port", std::to_string(m_server->port()));
         ASSERT_TRUE(BaglantiAc(m_connection, 0));
