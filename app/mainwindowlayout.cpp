@@ -3,6 +3,8 @@
 
 #include "mainwindow.h"
 
+#include "catalogue/searchtext.h"
+#include "widgets/badgetabbar.h"
 #include "widgets/busyindicator.h"
 #include "widgets/statusicons.h"
 
@@ -76,7 +78,7 @@ void TForm1::buildLayout() {
     upperBanner->setFixedHeight(0); // grows when a banner is loaded
     column->addWidget(upperBanner);
 
-    m_pages = new QTabWidget(central);
+    m_pages = new BadgeTabWidget(central);
     m_pages->setObjectName(QStringLiteral("sPageControl1"));
     m_pages->setIconSize(QSize(20, 20));
     m_pages->setUsesScrollButtons(false); // all nine tabs stay in sight
@@ -152,6 +154,7 @@ QWidget *TForm1::buildSearchRow() {
     font.setPixelSize(20);
     m_araedit->setFont(font);
     m_araedit->setMaximumWidth(420);
+    m_araedit->setValidator(new SearchTextValidator(m_araedit));
     row->addWidget(m_araedit);
 
     auto *ara = new QToolButton(searchRow);

@@ -1,0 +1,85 @@
+#include "badgetabbar.h"
+
+#include <QRegularExpression>
+#include <QStyleOptionTab>
+#include <QStylePainter>
+
+namespace varnel {
+
+namespace {
+constexpr int kBadgeGap = 6;
+constexpr int kBadgePadding = 6;
+
+QString badgeText(int count) { return QString::number(count); }
+} // namespace
+
+BadgeCaption parseBadgeCaption(const QString &caption) {
+    static const QRegularExpression pattern(QStringLiteral("^(-?\\d{1,9})=(.*)$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = pattern.match(caption);
+    if (!match.hasMatch())
+        return {caption, std::nullopt};
+    return {match.captured(2), match.captured(1).toInt()};
+}
+
+QString BadgeTabBar::shownText(int index) const {
+    const BadgeCaption caption = parseBadgeCaption(tabText(index));
+    return caption.count ? caption.title + QStringLiteral(" (%1)").arg(*caption.count)
+                         : caption.title;
+}
+
+QSize BadgeTabBar::tabSizeHint(int index) const {
+    QSize size = QTabBar::tabSizeHint(index);
+    const BadgeCaption caption = parseBadgeCaption(tabText(index));
+    if (caption.count) {
+        // The raw caption's width was counted; count the title and the badge instead.
+        const QFontMetrics metrics(font());
+        size.rwidth() += metrics.horizontalAdvance(caption.title) -
+                         metrics.horizontalAdvance(tabText(index)) + kBadgeGap +
+                         metrics.horizontalAdvance(badgeText(*caption.count)) + 2 * kBadgePadding;
+    }
+    return size;
+}
+
+void BadgeTabBar::paintEvent(QPaintEvent *) {
+    QStylePainter painter(this);
+    for (int i = 0; i < count(); ++i) {
+        if (!isTabVisible(i))
+            continue;
+        QStyleOptionTab option;
+        initStyleOption(&option, i);
+        const BadgeCaption caption = parseBadgeCaption(option.text);
+        painter.drawControl(QStyle::CE_TabBarTabShape, option);
+        if (!caption.count) {
+            painter.drawControl(QStyle::CE_TabBarTabLabel, option);
+            continue;
+        }
+        const QFontMetrics metrics(font());
+        const QString badge = badgeText(*caption.count);
+        const int badgeWidth = metrics.horizontalAdvance(badge) + 2 * kBadgePadding;
+        // The label is drawn in the tab shrunk by the badge; the badge sits after it.
+        option.text = caption.title;
+        option.rect.setWidth(option.rect.width() - badgeWidth - kBadgeGap);
+        painter.drawControl(QStyle::CE_TabBarTabLabel, option);
+        const int textRight = option.rect.center().x() +
+                              (metrics.horizontalAdvance(caption.title) + option.iconSize.width()) / 2 + 4;
+        QRect badgeRect(textRight + kBadgeGap, option.rect.center().y() - metrics.height() / 2 - 1,
+                        badgeWidth, metrics.height() + 2);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(200, 16, 46));
+        painter.drawRoundedRect(badgeRect, badgeRect.height() / 2.0, badgeRect.height() / 2.0);
+        painter.setPen(Qt::white);
+        painter.drawText(badgeRect, Qt::AlignCenter, badge);
+        painter.restore();
+    }
+}
+
+BadgeTabWidget::BadgeTabWidget(QWidget *parent) : QTabWidget(parent) {
+    setTabBar(new BadgeTabBar(this));
+}
+
+BadgeTabBar *BadgeTabWidget::badgeTabBar() const { return static_cast<BadgeTabBar *>(tabBar()); }
+
+} // namespace varnel
