@@ -25,8 +25,12 @@ void AppServer::start() {
             return m_router.handle(request);
         },
         m_options.limits);
-    m_web = std::make_shared<HttpListener>(m_ioc, tcp::endpoint(address, m_options.webPort),
-                                           handleWebRequest, m_options.limits);
+    m_web = std::make_shared<HttpListener>(
+        m_ioc, tcp::endpoint(address, m_options.webPort),
+        [this](const HttpRequest &request, const std::string &remoteAddress) {
+            return handleWebRequest(request, remoteAddress, *m_store);
+        },
+        m_options.limits);
     m_methods->start();
     m_web->start();
 

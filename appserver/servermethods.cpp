@@ -1,5 +1,6 @@
 #include "appserver.h"
 #include "appserver/store/store.h"
+#include "servermethods.h"
 
 #include <stdexcept>
 
@@ -55,6 +56,8 @@ void registerStockMethods(MethodRouter &router, store::Store &store) {
 void registerServerMethods(MethodRouter &router, store::Store &store) {
     registerSessionMethods(router, store);
     registerStockMethods(router, store);
+    registerBasketMethods(router, store);
+    registerPictureMethods(router, store);
 }
 
 } // namespace varnel::appserver

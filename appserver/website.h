@@ -2,10 +2,16 @@
 
 #include "httpserver.h"
 
+namespace varnel::store {
+class Store;
+}
+
 namespace varnel::appserver {
 
 // The wholesaler's web site as the client uses it. Every web route lives here.
-//   GET /ip.php   the caller's public address as plain text
-HttpResponse handleWebRequest(const HttpRequest &request, const std::string &remoteAddress);
+//   GET /ip.php                   the caller's public address as plain text
+//   GET /resimgoster.ashx?id=N    the picture of stock number N; 404 when there is none
+HttpResponse handleWebRequest(const HttpRequest &request, const std::string &remoteAddress,
+                              store::Store &store);
 
 } // namespace varnel::appserver

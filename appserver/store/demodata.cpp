@@ -1,3 +1,4 @@
+#include "demopictures.h"
 #include "schema.h"
 #include "sqlite.h"
 #include "store.h"
@@ -350,6 +351,9 @@ constexpr auto kPlaces = std::to_array<Place>({
 });
 
 constexpr std::int64_t kCustomers = 300;
+// Picture ids: one per part group (the group's id), then the two that show the picture rules.
+constexpr std::int64_t kShortPicture = static_cast<std::int64_t>(kGroups.size()) + 1;
+constexpr std::int64_t kBrokenPicture = kShortPicture + 1;
 constexpr std::size_t kFixedParts = 6;
 constexpr std::string_view kDemoRegistered = "2024-01-15 09:00:00";
 
@@ -507,8 +511,24 @@ class Writer {
         std::int64_t listPrice = 0, campaignPrice = 0;
         double disc[4] = {0, 0, 0, 0};
         std::optional<std::int64_t> isNew = 0;
-        bool hasPicture = true;
+        std::int64_t picture = 0; // 0: none
     };
+
+    // Drawn once and shared, so a million parts cost no more pictures than a thousand.
+    void pictures() {
+        Statement st(m_db.handle(),
+                     "INSERT INTO pictures (id, content_type, bytes) VALUES (?1, ?2, ?3)");
+        for (std::size_t g = 1; g <= kGroups.size(); ++g)
+            st.bind(1, static_cast<std::int64_t>(g))
+                .bind(2, "image/jpeg")
+                .bindBlob(3, demoGroupPicture(static_cast<int>(g)))
+                .run();
+        st.bind(1, kShortPicture).bind(2, "image/jpeg").bindBlob(3, demoShortPicture()).run();
+        st.bind(1, kBrokenPicture)
+            .bind(2, "text/html; charset=utf-8")
+            .bindBlob(3, demoBrokenPictureBody())
+            .run();
+    }
 
     void parts(std::size_t count) {
         Statement st(m_db.handle(), R"sql(
@@ -516,9 +536,9 @@ INSERT INTO parts (id, part_no, name, other_name, oem1, oem2, oem3, oem4, oem_no
                    finish_code, barcode_no, dp_code, p_code, custom_code, unit, brand_id,
                    group_id, model, status, on_hand, ordered_in, ordered_out, vat_rate,
                    list_price_cents, campaign_price_cents, disc1, disc2, disc3, disc4, is_new,
-                   has_picture)
+                   has_picture, picture_id)
 VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19,
-        ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32)
+        ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33)
 )sql");
         for (std::size_t i = 1; i <= count; ++i) {
             Part p = randomPart(static_cast<std::int64_t>(i));
@@ -679,7 +699,8 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?
 
         const std::int64_t n = m_rnd.below(100);
         p.isNew = n == 0 ? std::nullopt : std::optional<std::int64_t>(n <= 10 ? 1 : 0);
-        p.hasPicture = m_rnd.percent(70);
+        if (m_rnd.percent(70))
+            p.picture = p.group;
         return p;
     }
 
@@ -701,6 +722,7 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?
         p.status = 0;
         p.isNew = 0;
         p.otherName.clear();
+        p.picture = 0;
         switch (p.id) {
         case 1:
             setCodes("0 986 494 123", "1J0-698-151-G", "7701 208 174", "KRV 20331");
@@ -776,6 +798,14 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?
             p.onHand = 250;
             break;
         }
+        switch (p.id) {
+        case 1:
+        case 4:
+        case 6: p.picture = p.group; break;
+        case 3: p.picture = kShortPicture; break;
+        case 5: p.picture = kBrokenPicture; break;
+        default: break; // 2 has none
+        }
     }
 
     static void insert(Statement &st, const Part &p) {
@@ -795,7 +825,11 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?
             st.bind(31, *p.isNew);
         else
             st.bindNull(31);
-        st.bind(32, p.hasPicture ? 1 : 0);
+        st.bind(32, p.picture != 0 ? 1 : 0);
+        if (p.picture != 0)
+            st.bind(33, p.picture);
+        else
+            st.bindNull(33);
         st.run();
     }
 
@@ -818,6 +852,7 @@ void fill(Database &db, std::size_t parts, std::uint64_t seed) {
     writer.customers();
     writer.users();
     writer.brandsAndGroups();
+    writer.pictures();
     writer.parts(parts);
 
     rebuildPartSearch(db);

@@ -1,6 +1,8 @@
 #include "money.h"
 
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace varnel::store {
 
@@ -34,6 +36,58 @@ std::int64_t discountedCents(std::int64_t baseCents, const DiscountChain &ratesP
 std::int64_t withVatCents(std::int64_t netCents, double vatPercent) {
     return divideRounded(
         static_cast<__int128>(netCents) * (kWhole + hundredthsOfPercent(vatPercent)), kWhole);
+}
+
+std::optional<std::int64_t> decimalUnits(double value, int digits) {
+    if (!std::isfinite(value) || std::fabs(value) >= 1e15 || digits < 0 || digits > 6)
+        return std::nullopt;
+    // Far below the smallest unit: also keeps the fixed text of tiny values short.
+    if (std::fabs(value) < 1e-7)
+        return 0;
+    char buffer[128];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                         std::chars_format::fixed);
+    if (ec != std::errc())
+        return std::nullopt;
+    const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    std::int64_t units = 0;
+    for (char c : whole)
+        units = units * 10 + (c - '0');
+    for (int i = 0; i < digits; ++i)
+        units = units * 10 + (static_cast<std::size_t>(i) < fraction.size() ? fraction[i] - '0' : 0);
+    if (static_cast<std::size_t>(digits) < fraction.size() && fraction[digits] >= '5')
+        ++units;
+    return value < 0 ? -units : units;
+}
+
+LineAmounts lineAmounts(std::int64_t unitPriceCents, std::int64_t quantityThousandths,
+                        const DiscountChain &ratesPercent, double vatPercent) {
+    constexpr __int128 kThousand = 1000;
+    const __int128 grossTimesThousand = static_cast<__int128>(unitPriceCents) * quantityThousandths;
+    __int128 num = grossTimesThousand;
+    __int128 den = kThousand;
+    for (double rate : ratesPercent) {
+        const __int128 h = hundredthsOfPercent(rate);
+        if (h <= 0)
+            continue;
+        num *= kWhole - h;
+        den *= kWhole;
+    }
+    LineAmounts a;
+    a.grossCents = divideRounded(grossTimesThousand, kThousand);
+    a.netCents = divideRounded(num, den);
+    a.discountCents = a.grossCents - a.netCents;
+    if (quantityThousandths != 0)
+        a.netUnitCents = divideRounded(static_cast<__int128>(a.netCents) * kThousand,
+                                       quantityThousandths);
+    a.vatCents = divideRounded(static_cast<__int128>(a.netCents) * hundredthsOfPercent(vatPercent),
+                               kWhole);
+    a.totalCents = a.netCents + a.vatCents;
+    return a;
 }
 
 std::string discountText(const DiscountChain &ratesPercent) {

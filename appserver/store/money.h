@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace varnel::store {
@@ -20,6 +21,24 @@ std::int64_t withVatCents(std::int64_t netCents, double vatPercent);
 // "%40+%10+%5": the non-zero rates in order, a decimal comma where a rate has a fraction;
 // empty when there is no discount.
 std::string discountText(const DiscountChain &ratesPercent);
+
+// A number as whole units of 10^-digits (digits 0…6), read from its shortest decimal text so that
+// a typed 2.345 becomes 235 kuruş although the double lies just below 2.345; half away from
+// zero. nullopt when the value is not finite or its magnitude is 10^15 or more.
+std::optional<std::int64_t> decimalUnits(double value, int digits);
+
+// One basket line. The discount rates are applied in order to what the previous ones left;
+// a rate of 0 or less is skipped. Each amount is rounded to the kuruş once, from the exact value.
+struct LineAmounts {
+    std::int64_t grossCents = 0;    // unit price × quantity
+    std::int64_t netCents = 0;      // gross less the discount chain
+    std::int64_t discountCents = 0; // gross − net, so the gross total less the discounts is the net total
+    std::int64_t netUnitCents = 0;  // net / quantity; 0 without a quantity
+    std::int64_t vatCents = 0;      // VAT on net
+    std::int64_t totalCents = 0;    // net + VAT
+};
+LineAmounts lineAmounts(std::int64_t unitPriceCents, std::int64_t quantityThousandths,
+                        const DiscountChain &ratesPercent, double vatPercent);
 
 inline double centsToLira(std::int64_t cents) {
     return static_cast<double>(cents) / 100.0;

@@ -176,6 +176,40 @@ END;
 INSERT INTO settings (key, value) VALUES ('client_version', '2');
 )sql";
 
+// Pictures are stored once and shared: many parts show the same picture. The basket keeps one
+// line per customer and part (the UNIQUE constraint makes a second add update that line, also
+// when two adds race). Prices in kuruş, quantities in thousandths, rates in percent.
+constexpr const char *kMigration2 = R"sql(
+CREATE TABLE pictures (
+    id           INTEGER PRIMARY KEY,
+    content_type TEXT NOT NULL,
+    bytes        BLOB NOT NULL
+);
+
+ALTER TABLE parts ADD COLUMN picture_id INTEGER REFERENCES pictures (id);
+
+CREATE TABLE basket_lines (
+    id                INTEGER PRIMARY KEY,
+    customer_id       INTEGER NOT NULL REFERENCES customers (id) ON DELETE CASCADE,
+    part_id           INTEGER NOT NULL REFERENCES parts (id),
+    barcode           TEXT NOT NULL,
+    part_name         TEXT NOT NULL,
+    quantity_milli    INTEGER NOT NULL CHECK (quantity_milli > 0 AND quantity_milli <= 100000000),
+    vat_rate          REAL NOT NULL CHECK (vat_rate >= 0 AND vat_rate <= 100),
+    unit_price_cents  INTEGER NOT NULL CHECK (unit_price_cents >= 0),
+    disc1             REAL NOT NULL DEFAULT 0 CHECK (disc1 >= 0 AND disc1 <= 100),
+    disc2             REAL NOT NULL DEFAULT 0 CHECK (disc2 >= 0 AND disc2 <= 100),
+    disc3             REAL NOT NULL DEFAULT 0 CHECK (disc3 >= 0 AND disc3 <= 100),
+    disc4             REAL NOT NULL DEFAULT 0 CHECK (disc4 >= 0 AND disc4 <= 100),
+    placed_by         INTEGER NOT NULL REFERENCES users (id),
+    campaign          INTEGER NOT NULL DEFAULT 0 CHECK (campaign >= 0),
+    selected          INTEGER NOT NULL DEFAULT 1 CHECK (selected IN (0, 1)),
+    placed_at         TEXT NOT NULL,
+    UNIQUE (customer_id, part_id)
+);
+CREATE INDEX basket_lines_part ON basket_lines (part_id);
+)sql";
+
 struct Migration {
     int version;
     const char *sql;
@@ -184,6 +218,7 @@ struct Migration {
 // Append only: a database at version N gets every migration after N.
 constexpr Migration kMigrations[] = {
     {1, kMigration1},
+    {2, kMigration2},
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 

@@ -67,6 +67,14 @@ Statement &Statement::bindNull(int index) {
     return *this;
 }
 
+Statement &Statement::bindBlob(int index, std::string_view bytes) {
+    if (const int rc = sqlite3_bind_blob64(m_stmt, index, bytes.data(), bytes.size(),
+                                           SQLITE_TRANSIENT);
+        rc != SQLITE_OK)
+        fail(rc);
+    return *this;
+}
+
 bool Statement::step() {
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
@@ -101,6 +109,13 @@ double Statement::number(int col) const {
 
 std::string_view Statement::text(int col) const {
     const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col));
+    if (!p)
+        return {};
+    return {p, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, col))};
+}
+
+std::string_view Statement::blob(int col) const {
+    const auto *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, col));
     if (!p)
         return {};
     return {p, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, col))};

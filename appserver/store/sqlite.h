@@ -26,6 +26,7 @@ class Statement {
     Statement &bind(int index, std::string_view value);
     Statement &bind(int index, const char *value) { return bind(index, std::string_view(value)); }
     Statement &bindNull(int index);
+    Statement &bindBlob(int index, std::string_view bytes);
 
     // True while a row is available.
     bool step();
@@ -38,6 +39,7 @@ class Statement {
     std::int64_t integer(int col) const;
     double number(int col) const;
     std::string_view text(int col) const;
+    std::string_view blob(int col) const;
 
     sqlite3_stmt *handle() const { return m_stmt; }
 

@@ -1,5 +1,6 @@
 #include "sqlitestore.h"
 
+#include "basket.h"
 #include "money.h"
 #include "schema.h"
 #include "sqlite.h"
@@ -368,6 +369,30 @@ class SqliteStore final : public Store {
             users.push_back({std::string(st.text(0)), static_cast<int>(st.integer(1)),
                              st.integer(2) != 0, std::string(st.text(3)), std::string(st.text(4))});
         return users;
+    }
+
+    DataTable basketLines(std::int32_t customer) override {
+        auto conn = m_pool.acquire();
+        return readBasket(conn->db(), customer);
+    }
+
+    bool addBasketLine(const TSonucBilgisi &session, std::int32_t customer, std::int32_t part,
+                       std::string_view barcode, std::string_view name,
+                       const BasketLineValues &values, std::int32_t campaign) override {
+        auto conn = m_pool.acquire();
+        return store::addBasketLine(conn->db(), session, customer, part, barcode, name, values,
+                                    campaign);
+    }
+
+    bool updateBasketLine(const TSonucBilgisi &session, std::int32_t customer, std::int32_t line,
+                          const BasketLineValues &values) override {
+        auto conn = m_pool.acquire();
+        return store::updateBasketLine(conn->db(), session, customer, line, values);
+    }
+
+    std::optional<Picture> picture(std::int32_t part) override {
+        auto conn = m_pool.acquire();
+        return readPicture(conn->db(), part);
     }
 
   private:

@@ -6,6 +6,7 @@
 #include "server/datatable.h"
 #include "server/transferobjects.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,25 @@ struct UserSummary {
     bool active = false;
     std::string customerCode; // empty for salespeople
     std::string customerName; // salespeople: their own name
+};
+
+// What SepetEkle2 and SepetGuncelle2 send for a basket line: amounts in lira, rates in percent.
+// The store accepts a quantity above 0 and up to 100,000 (kept to thousandths), a unit price
+// from 0 to 100,000,000 (kept to the kuruş), VAT and discount rates from 0 to 100, and a user
+// that exists as `placedBy`.
+struct BasketLineValues {
+    double quantity = 0;
+    double vatRate = 0;
+    double unitPrice = 0;
+    std::array<double, 4> discounts{};
+    std::int32_t placedBy = 0; // the placing user's serial (TSonucBilgisi::FSirano)
+};
+
+// A picture as the web site serves it; the bytes are a JPEG picture unless the content type
+// says otherwise.
+struct Picture {
+    std::string bytes;
+    std::string contentType;
 };
 
 // Every method may be called from several threads at once.
@@ -58,6 +78,32 @@ class Store {
 
     // All users by name.
     virtual std::vector<UserSummary> listUsers() = 0;
+
+    // The customer's basket in line order, with every column the basket page and the stock
+    // detail dialog read. Per line: TUTAR = unit price × quantity, the discount chain applied
+    // to it in order gives NETTUTAR, INDIRIMTUTAR = TUTAR − NETTUTAR, VERGITUTARI is the VAT on
+    // NETTUTAR, KDVLITUTAR = NETTUTAR + VERGITUTARI, NETBIRIMFIYAT = NETTUTAR / MIKTAR; each
+    // rounded to the kuruş, half away from zero. An unknown customer has an empty basket.
+    virtual DataTable basketLines(std::int32_t customer) = 0;
+
+    // Puts a part into the customer's basket; a part already there keeps its line (and its
+    // number and mark), which takes the new quantity, price, rates and VAT. A new line is
+    // marked. False, with nothing written, when a value is out of range, the customer, part or
+    // user does not exist, or the session may not write this customer's basket (a dealer's
+    // session only its own customer's). Empty texts take the part's number and name.
+    virtual bool addBasketLine(const TSonucBilgisi &session, std::int32_t customer,
+                               std::int32_t part, std::string_view barcode,
+                               std::string_view name, const BasketLineValues &values,
+                               std::int32_t campaign) = 0;
+
+    // Changes quantity, price, rates, VAT and placing user of one of the customer's lines.
+    // False, with nothing written, when there is no such line of that customer or a value is
+    // refused as by addBasketLine.
+    virtual bool updateBasketLine(const TSonucBilgisi &session, std::int32_t customer,
+                                  std::int32_t line, const BasketLineValues &values) = 0;
+
+    // The part's picture; nullopt when it has none or does not exist.
+    virtual std::optional<Picture> picture(std::int32_t part) = 0;
 };
 
 // Opens an existing store database; throws StoreError when the file is missing, is not a store
@@ -87,6 +133,13 @@ std::unique_ptr<Store> openSqliteStore(const std::string &path);
 //   STOK_STOKNO 5  AMORTİSÖR ARKA SOL VENDA 1.3  "FB4512", campaign 899.90 instead of 1,050.00
 //   STOK_STOKNO 6  BUJİ ALVERA 1.4 16V  "BJ 4471", campaign 4.69 instead of 5.20, less 50
 //                  (net 2.35, with VAT 2.82)
+//   pictures       320×240 JPEG pictures, one per part group, shared by the group's parts that
+//                  have one (RESIM 1); for the picture rules of the client:
+//                  STOK_STOKNO 1, 4 and 6: a JPEG picture of more than 1200 bytes
+//                  STOK_STOKNO 2: no picture (RESIM 0)
+//                  STOK_STOKNO 3: a JPEG picture of fewer than 1200 bytes (too short for the web)
+//                  STOK_STOKNO 5: 1200 bytes or more that are no picture: an HTML error page,
+//                                 served on the web site as text/html
 void createDemoDatabase(const std::string &path, std::size_t parts = 50000, std::uint64_t seed = 1);
 
 } // namespace varnel::store

@@ -101,7 +101,7 @@ TEST(DemoDatabase, LooksLikeAWholesalersCatalogue) {
     EXPECT_EQ(db.integer("SELECT count(*) FROM settings WHERE key = 'client_version' "
                          "AND value = '2'"),
               1);
-    EXPECT_EQ(db.integer("PRAGMA user_version"), 1);
+    EXPECT_EQ(db.integer("PRAGMA user_version"), 2);
     EXPECT_EQ(db.rows("PRAGMA journal_mode")[0][0], "t:wal");
     EXPECT_TRUE(db.rows("PRAGMA foreign_key_check").empty()) << "dangling references";
 }

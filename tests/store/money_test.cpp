@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace varnel::store {
 namespace {
 
@@ -65,6 +67,88 @@ INSTANTIATE_TEST_SUITE_P(Table, VatTest,
                                            VatCase{5, 10, 6}, VatCase{250, 1, 253},
                                            VatCase{13, 1, 13}, VatCase{0, 20, 0},
                                            VatCase{-235, 20, -282}));
+
+} // namespace
+} // namespace varnel::store
+
+namespace varnel::store {
+namespace {
+
+struct LineCase {
+    const char *name;
+    std::int64_t priceCents;
+    std::int64_t quantityThousandths;
+    DiscountChain rates;
+    double vat;
+    LineAmounts expected;
+};
+
+std::ostream &operator<<(std::ostream &os, const LineCase &c) { return os << c.name; }
+
+class LineAmountsTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineAmountsTest, WorksOutEveryAmountOfABasketLine) {
+    const LineCase &c = GetParam();
+    const LineAmounts a = lineAmounts(c.priceCents, c.quantityThousandths, c.rates, c.vat);
+    EXPECT_EQ(a.grossCents, c.expected.grossCents);
+    EXPECT_EQ(a.netCents, c.expected.netCents);
+    EXPECT_EQ(a.discountCents, c.expected.discountCents);
+    EXPECT_EQ(a.netUnitCents, c.expected.netUnitCents);
+    EXPECT_EQ(a.vatCents, c.expected.vatCents);
+    EXPECT_EQ(a.totalCents, c.expected.totalCents);
+}
+
+// Expected: gross, net, discount, net unit, VAT, net + VAT (kuruş), worked out by hand.
+INSTANTIATE_TEST_SUITE_P(
+    Table, LineAmountsTest,
+    ::testing::Values(
+        // 200 → 180 → 171; 171 / 2 = 85.5; 171 · 18 % = 30.78
+        LineCase{"two at 100 less 10+5, VAT 18", 10000, 2000, {10, 5, 0, 0}, 18,
+                 {20000, 17100, 2900, 8550, 3078, 20178}},
+        // 4.69 · 0.5 = 2.345 goes up to 2.35; 2.35 · 20 % = 0.47
+        LineCase{"half a kuruş rounds up", 469, 1000, {50, 0, 0, 0}, 20,
+                 {469, 235, 234, 235, 47, 282}},
+        // 10.25 · 18 % = 1.845 goes up to 1.85
+        LineCase{"VAT tie rounds up", 1025, 1000, {0, 0, 0, 0}, 18,
+                 {1025, 1025, 0, 1025, 185, 1210}},
+        // 1234.50 · 0.6 · 0.9 · 0.95 = 633.2985
+        LineCase{"three rates", 123450, 1000, {40, 10, 5, 0}, 20,
+                 {123450, 63330, 60120, 63330, 12666, 75996}},
+        LineCase{"a rate below 0 is skipped", 10000, 1000, {-10, 0, 0, 0}, 0,
+                 {10000, 10000, 0, 10000, 0, 10000}},
+        // 19.99 · 1.5 = 29.985 → 29.99; less 10 % = 26.9865 → 26.99; / 1.5 = 17.9933 → 17.99;
+        // VAT 26.99 · 20 % = 5.398 → 5.40
+        LineCase{"a quantity with a fraction", 1999, 1500, {10, 0, 0, 0}, 20,
+                 {2999, 2699, 300, 1799, 540, 3239}},
+        LineCase{"all discounted", 5000, 3000, {100, 0, 0, 0}, 20, {15000, 0, 15000, 0, 0, 0}},
+        LineCase{"no quantity", 10000, 0, {10, 0, 0, 0}, 20, {0, 0, 0, 0, 0, 0}}));
+
+struct UnitsCase {
+    double value;
+    int digits;
+    std::optional<std::int64_t> units;
+};
+
+std::ostream &operator<<(std::ostream &os, const UnitsCase &c) {
+    return os << c.value << " to " << c.digits << " digits";
+}
+
+class DecimalUnitsTest : public ::testing::TestWithParam<UnitsCase> {};
+
+TEST_P(DecimalUnitsTest, RoundsTheWrittenDecimalHalfAwayFromZero) {
+    EXPECT_EQ(decimalUnits(GetParam().value, GetParam().digits), GetParam().units);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecimalUnitsTest,
+    ::testing::Values(UnitsCase{2.345, 2, 235}, UnitsCase{1.005, 2, 101},
+                      UnitsCase{-2.345, 2, -235}, UnitsCase{1234.5, 2, 123450},
+                      UnitsCase{0.0004, 3, 0}, UnitsCase{0.0005, 3, 1},
+                      UnitsCase{100000, 3, 100000000}, UnitsCase{12.5, 0, 13},
+                      UnitsCase{5e-324, 2, 0}, UnitsCase{999999999999999.9, 0, 1000000000000000},
+                      UnitsCase{1e15, 0, std::nullopt},
+                      UnitsCase{std::numeric_limits<double>::quiet_NaN(), 2, std::nullopt},
+                      UnitsCase{std::numeric_limits<double>::infinity(), 2, std::nullopt}));
 
 } // namespace
 } // namespace varnel::store

@@ -1,0 +1,317 @@
+#include "appserver/store/store.h"
+#include "demo_database.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <thread>
+#include <variant>
+
+namespace varnel::store {
+namespace {
+
+using testing::copyOfDemoDatabase;
+using testing::RawDb;
+using testing::TempDir;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+class BasketTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        m_path = copyOfDemoDatabase(m_dir, "basket.db");
+        m_store = openSqliteStore(m_path);
+        m_dealer = m_store->workstationAccount("DEMO-BAYI").value();
+        m_salesperson = m_store->workstationAccount("DEMO-SATICI").value();
+    }
+
+    BasketLineValues values(double quantity, double price, std::array<double, 4> rates = {},
+                            double vat = 20) const {
+        BasketLineValues v;
+        v.quantity = quantity;
+        v.unitPrice = price;
+        v.discounts = rates;
+        v.vatRate = vat;
+        v.placedBy = m_dealer.FSirano;
+        return v;
+    }
+
+    bool add(std::int32_t part, const BasketLineValues &v) {
+        return m_store->addBasketLine(m_dealer, m_dealer.FCARINO, part, "", "", v, 0);
+    }
+
+    long long lineCount() const {
+        return RawDb(m_path).integer("SELECT count(*) FROM basket_lines");
+    }
+
+    TempDir m_dir;
+    std::string m_path;
+    std::unique_ptr<Store> m_store;
+    TSonucBilgisi m_dealer, m_salesperson;
+};
+
+using Cell = std::variant<std::int64_t, double, std::string>;
+
+void expectCell(const DataTable &t, std::size_t row, const char *name, const Cell &expected) {
+    const std::size_t c = t.requireColumn(name);
+    if (const auto *i = std::get_if<std::int64_t>(&expected))
+        EXPECT_EQ(t.integer(row, c), *i) << name;
+    else if (const auto *d = std::get_if<double>(&expected))
+        EXPECT_DOUBLE_EQ(t.number(row, c), *d) << name;
+    else
+        EXPECT_EQ(t.text(row, c), std::get<std::string>(expected)) << name;
+}
+
+TEST_F(BasketTest, AnAddedLineShowsEveryColumnWithItsAmounts) {
+    ASSERT_TRUE(m_store->addBasketLine(m_dealer, 1, 1, "0 986 494 123", "FREN BALATASI ÖN",
+                                       values(2, 100, {10, 5, 0, 0}, 18), 0));
+    const DataTable t = m_store->basketLines(1);
+    ASSERT_EQ(t.rowCount(), 1u);
+    const std::pair<const char *, Cell> expected[] = {
+        {"SEC", std::int64_t{1}},
+        {"STOKNO", std::int64_t{1}},
+        {"STOK_STOKNO", std::int64_t{1}},
+        {"CARINO", std::int64_t{1}},
+        {"BARKOD", std::string("0 986 494 123")},
+        {"STOKADI", std::string("FREN BALATASI ÖN")},
+        {"MARKA", std::string("KORVANA")},
+        {"MODEL", std::string("ALVERA 1.4 16V 2008-2014")},
+        {"ANAGRUP", std::string("FREN")},
+        {"OEM1", std::string("1J0-698-151-G")},
+        {"URETICIKODU", std::string("KRV 20331")},
+        {"MIKTAR", 2.0},
+        {"BIRIMFIYAT", 100.0},
+        {"TUTAR", 200.0},
+        {"INDIRIMORANI1", 10.0},
+        {"INDIRIMORANI2", 5.0},
+        {"INDIRIMORANI3", 0.0},
+        {"INDIRIMORANI4", 0.0},
+        {"INDIRIMYAZI", std::string("%10+%5")},
+        {"INDIRIMTUTAR", 29.0},
+        {"NETTUTAR", 171.0},
+        {"NETBIRIMFIYAT", 85.5},
+        {"KDV", 18.0},
+        {"VERGITUTARI", 30.78},
+        {"KDVLITUTAR", 201.78},
+        {"VERENIDNO", std::int64_t{m_dealer.FSirano}},
+        {"VEREN", std::string("BAYI")},
+        {"CARIKOD", std::string("120.01.0001")},
+        {"CARIADI", std::string("ÖZTÜRK OTO YEDEK PARÇA LTD. ŞTİ.")},
+        {"DURUM", std::int64_t{0}},
+        {"KALAN", 42.0},
+        {"RESIM", std::int64_t{1}},
+        {"K", std::int64_t{0}},
+    };
+    for (const auto &[name, cell] : expected)
+        expectCell(t, 0, name, cell);
+    EXPECT_GT(t.integer(0, t.requireColumn("SIRANO")), 0);
+    EXPECT_EQ(t.text(0, t.requireColumn("SAAT")).size(), 8u);
+    EXPECT_GT(t.number(0, t.requireColumn("TARIH")), 45000.0); // after 2023
+}
+
+TEST_F(BasketTest, EmptyTextsTakeThePartsNumberAndName) {
+    ASSERT_TRUE(add(2, values(1, 185.75)));
+    const DataTable t = m_store->basketLines(1);
+    ASSERT_EQ(t.rowCount(), 1u);
+    expectCell(t, 0, "BARKOD", std::string("13-0460-7106"));
+    expectCell(t, 0, "STOKADI", std::string("YAĞ FİLTRESİ KEMRA 1.6 16V"));
+}
+
+TEST_F(BasketTest, AddingAPartAlreadyInTheBasketChangesItsLine) {
+    ASSERT_TRUE(add(1, values(2, 100)));
+    ASSERT_TRUE(add(3, values(1, 749)));
+    const DataTable first = m_store->basketLines(1);
+    const std::int64_t line = first.integer(0, first.requireColumn("SIRANO"));
+    ASSERT_TRUE(add(1, values(5, 90, {10, 0, 0, 0})));
+    const DataTable t = m_store->basketLines(1);
+    ASSERT_EQ(t.rowCount(), 2u);
+    expectCell(t, 0, "SIRANO", line);
+    expectCell(t, 0, "STOKNO", std::int64_t{1});
+    expectCell(t, 0, "MIKTAR", 5.0);
+    expectCell(t, 0, "BIRIMFIYAT", 90.0);
+    expectCell(t, 0, "NETTUTAR", 405.0);
+    expectCell(t, 1, "STOKNO", std::int64_t{3});
+}
+
+TEST_F(BasketTest, UpdateChangesOnlyThatCustomersLine) {
+    ASSERT_TRUE(add(1, values(2, 100)));
+    const DataTable before = m_store->basketLines(1);
+    const auto line = static_cast<std::int32_t>(before.integer(0, before.requireColumn("SIRANO")));
+
+    BasketLineValues changed = values(3, 80, {0, 0, 0, 5}, 10);
+    changed.placedBy = m_salesperson.FSirano;
+    ASSERT_TRUE(m_store->updateBasketLine(m_salesperson, 1, line, changed));
+    EXPECT_FALSE(m_store->updateBasketLine(m_salesperson, 2, line, values(9, 9)));
+    EXPECT_FALSE(m_store->updateBasketLine(m_salesperson, 1, line + 1000, values(9, 9)));
+
+    const DataTable t = m_store->basketLines(1);
+    ASSERT_EQ(t.rowCount(), 1u);
+    const std::pair<const char *, Cell> expected[] = {
+        {"MIKTAR", 3.0},       {"BIRIMFIYAT", 80.0},   {"TUTAR", 240.0},
+        {"NETTUTAR", 228.0},   {"INDIRIMTUTAR", 12.0}, {"INDIRIMORANI4", 5.0},
+        {"KDV", 10.0},         {"VERGITUTARI", 22.8},  {"VEREN", std::string("SATICI")},
+    };
+    for (const auto &[name, cell] : expected)
+        expectCell(t, 0, name, cell);
+}
+
+TEST_F(BasketTest, RefusedValuesWriteNothing) {
+    const TSonucBilgisi otherDealer = m_store->workstationAccount("DEMO-BAYI4").value();
+    const struct {
+        const char *name;
+        std::function<bool()> call;
+    } cases[] = {
+        {"quantity 0", [&] { return add(1, values(0, 100)); }},
+        {"quantity below 0", [&] { return add(1, values(-1, 100)); }},
+        {"quantity rounds to 0", [&] { return add(1, values(0.0004, 100)); }},
+        {"quantity over 100000", [&] { return add(1, values(100000.001, 100)); }},
+        {"quantity NaN", [&] { return add(1, values(kNaN, 100)); }},
+        {"quantity infinite", [&] { return add(1, values(kInf, 100)); }},
+        {"price below 0", [&] { return add(1, values(1, -0.01)); }},
+        {"price NaN", [&] { return add(1, values(1, kNaN)); }},
+        {"price infinite", [&] { return add(1, values(1, kInf)); }},
+        {"price absurd", [&] { return add(1, values(1, 1e9)); }},
+        {"rate below 0", [&] { return add(1, values(1, 100, {0, -1, 0, 0})); }},
+        {"rate over 100", [&] { return add(1, values(1, 100, {0, 0, 0, 100.5})); }},
+        {"rate NaN", [&] { return add(1, values(1, 100, {kNaN, 0, 0, 0})); }},
+        {"VAT below 0", [&] { return add(1, values(1, 100, {}, -1)); }},
+        {"VAT over 100", [&] { return add(1, values(1, 100, {}, 101)); }},
+        {"unknown part", [&] { return add(999999, values(1, 100)); }},
+        {"part 0", [&] { return add(0, values(1, 100)); }},
+        {"unknown user",
+         [&] {
+             BasketLineValues v = values(1, 100);
+             v.placedBy = 999999;
+             return add(1, v);
+         }},
+        {"campaign flag below 0",
+         [&] { return m_store->addBasketLine(m_dealer, 1, 1, "", "", values(1, 100), -1); }},
+        {"text too long",
+         [&] {
+             return m_store->addBasketLine(m_dealer, 1, 1, std::string(201, 'X'), "",
+                                           values(1, 100), 0);
+         }},
+        {"customer 0",
+         [&] { return m_store->addBasketLine(m_salesperson, 0, 1, "", "", values(1, 100), 0); }},
+        {"unknown customer",
+         [&] { return m_store->addBasketLine(m_salesperson, 99999, 1, "", "", values(1, 100), 0); }},
+        {"dealer writing another customer's basket",
+         [&] { return m_store->addBasketLine(otherDealer, 1, 1, "", "", values(1, 100), 0); }},
+        {"session of no user kind",
+         [&] {
+             TSonucBilgisi nobody = m_dealer;
+             nobody.FMusteriTipi = 0;
+             return m_store->addBasketLine(nobody, 1, 1, "", "", values(1, 100), 0);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.call());
+        EXPECT_EQ(lineCount(), 0);
+    }
+
+    // A refused change leaves the line as it was.
+    ASSERT_TRUE(add(1, values(2, 100)));
+    const DataTable before = m_store->basketLines(1);
+    const auto line = static_cast<std::int32_t>(before.integer(0, before.requireColumn("SIRANO")));
+    for (const BasketLineValues &bad :
+         {values(0, 100), values(1, kNaN), values(1, 100, {101, 0, 0, 0}), values(1, 100, {}, -5)})
+        EXPECT_FALSE(m_store->updateBasketLine(m_dealer, 1, line, bad));
+    EXPECT_FALSE(m_store->updateBasketLine(otherDealer, 1, line, values(7, 100)));
+    EXPECT_EQ(m_store->basketLines(1), before);
+}
+
+TEST_F(BasketTest, ConcurrentAddsOfOnePartMakeOneLine) {
+    // Two stores on one file stand for two server processes; each runs several threads.
+    auto second = openSqliteStore(m_path);
+    std::vector<std::thread> threads;
+    std::atomic<int> refused{0};
+    for (int t = 0; t < 8; ++t) {
+        Store &store = t % 2 ? *second : *m_store;
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 10; ++i)
+                if (!store.addBasketLine(m_dealer, 1, 7, "", "", values(t + 1, 10), 0))
+                    ++refused;
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(refused, 0);
+    const DataTable t = m_store->basketLines(1);
+    ASSERT_EQ(t.rowCount(), 1u);
+    const double quantity = t.number(0, t.requireColumn("MIKTAR"));
+    EXPECT_TRUE(quantity >= 1 && quantity <= 8) << quantity;
+}
+
+TEST_F(BasketTest, AnUnknownCustomerHasAnEmptyBasketWithAllColumns) {
+    ASSERT_TRUE(add(1, values(1, 100)));
+    for (std::int32_t customer : {0, -1, 99999, 2}) {
+        const DataTable t = m_store->basketLines(customer);
+        EXPECT_EQ(t.rowCount(), 0u) << customer;
+        EXPECT_EQ(t.columnCount(), m_store->basketLines(1).columnCount()) << customer;
+    }
+}
+
+TEST_F(BasketTest, PicturesFollowTheDocumentedRules) {
+    const struct {
+        std::int32_t part;
+        bool present;
+        std::size_t minBytes, maxBytes;
+        const char *contentType;
+        bool jpeg;
+    } cases[] = {
+        {1, true, 1200, 100000, "image/jpeg", true},
+        {2, false, 0, 0, "", false},
+        {3, true, 1, 1199, "image/jpeg", true},
+        {5, true, 1200, 100000, "text/html; charset=utf-8", false},
+        {0, false, 0, 0, "", false},
+        {-5, false, 0, 0, "", false},
+        {99999999, false, 0, 0, "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.part);
+        const auto picture = m_store->picture(c.part);
+        ASSERT_EQ(picture.has_value(), c.present);
+        if (!picture)
+            continue;
+        EXPECT_GE(picture->bytes.size(), c.minBytes);
+        EXPECT_LE(picture->bytes.size(), c.maxBytes);
+        EXPECT_EQ(picture->contentType, c.contentType);
+        EXPECT_EQ(picture->bytes.starts_with("\xFF\xD8\xFF"), c.jpeg);
+    }
+    // Parts of one group share their picture; RESIM says whether a part has one.
+    RawDb db(m_path);
+    EXPECT_EQ(db.integer("SELECT count(*) FROM parts WHERE has_picture <> (picture_id IS NOT NULL)"),
+              0);
+    EXPECT_LE(db.integer("SELECT count(*) FROM pictures"), 20);
+}
+
+TEST(BasketMigration, AVersionOneDatabaseGetsABasketAndKeepsItsParts) {
+    TempDir dir;
+    const std::string path = copyOfDemoDatabase(dir, "v1.db");
+    {
+        RawDb db(path, true);
+        db.exec("PRAGMA foreign_keys = OFF; DROP TABLE basket_lines; "
+                "ALTER TABLE parts DROP COLUMN picture_id; DROP TABLE pictures; "
+                "PRAGMA user_version = 1");
+    }
+    auto store = openSqliteStore(path);
+    EXPECT_EQ(RawDb(path).integer("PRAGMA user_version"), 2);
+    EXPECT_EQ(RawDb(path).integer("SELECT count(*) FROM parts"),
+              static_cast<long long>(testing::kDemoParts));
+    const TSonucBilgisi dealer = store->workstationAccount("DEMO-BAYI").value();
+    BasketLineValues v;
+    v.quantity = 1;
+    v.unitPrice = 10;
+    v.placedBy = dealer.FSirano;
+    EXPECT_TRUE(store->addBasketLine(dealer, 1, 1, "", "", v, 0));
+    EXPECT_EQ(store->basketLines(1).rowCount(), 1u);
+    EXPECT_FALSE(store->picture(1).has_value());
+}
+
+} // namespace
+} // namespace varnel::store
