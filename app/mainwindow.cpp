@@ -7,7 +7,8 @@
 #include "girisform.h"
 #include "mesajgoster.h"
 #include "termination.h"
-#include "catalogue/stockcolumns.h"
+#include "catalogue/stocklistpage.h"
+#include "widgets/datagrid.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,7 +33,7 @@ const QStringList &TForm1::tabNames() {
     return names;
 }
 
-TForm1::TForm1(QWidget *parent) : QMainWindow(parent), m_stockColumns(stockListColumns()) {
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
     buildLayout();
 }
@@ -84,15 +85,14 @@ void TForm1::adaptToUserKind(int kind) {
         m_musteritus->setVisible(true);
         m_raporlar->setVisible(true);
         for (const char *field : {"KALAN", "ALINANSIPARIS", "VERILENSIPARIS"})
-            setColumnShown(m_stockColumns, QString::fromLatin1(field), true);
+            m_stockPage->setColumnShown(QString::fromLatin1(field), true);
         break;
     case 3:
         m_raporlar->setVisible(false);
         break;
     case 4:
         m_pages->setTabVisible(m_pages->indexOf(tab(QStringLiteral("skampanyali"))), false);
-        setColumnShown(m_stockColumns, QStringLiteral("KAMPFIYAT"), false);
-        setColumnShown(m_stockColumns, QStringLiteral("K"), false);
+        m_stockPage->hideCampaignColumns();
         m_raporlar->setVisible(false);
         break;
     default:
@@ -128,6 +128,14 @@ void TForm1::AnaBilgiAl(const QPointer<TForm1> &window, const TSonucBilgisi &s) 
                                          QString::fromStdString(s.FSaticiMail));
         },
         Qt::QueuedConnection);
+}
+
+const GridColumns &TForm1::stockColumns() const { return m_stockPage->grid()->columns(); }
+
+void TForm1::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    if (m_stockPage)
+        m_stockPage->StokKolonDuzenle(width());
 }
 
 void TForm1::closeEvent(QCloseEvent *event) {

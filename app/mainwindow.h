@@ -2,6 +2,7 @@
 
 #include "server/connection.h"
 #include "server/transferobjects.h"
+#include "app/sepet.h"
 #include "widgets/gridcolumn.h"
 
 #include <QMainWindow>
@@ -18,6 +19,7 @@ class QToolButton;
 namespace varnel {
 
 class BusyIndicator;
+class StockListPage;
 
 // The main window: header, search row, the nine tabs, the status legend and the ticker. It
 // owns the server connection and the session object that every page shares.
@@ -37,7 +39,9 @@ public:
     QAction *R1() const { return m_raporlar; }
     QPushButton *musteritus() const { return m_musteritus; }
     QLineEdit *araedit() const { return m_araedit; }
-    const GridColumns &stockColumns() const { return m_stockColumns; }
+    const GridColumns &stockColumns() const;
+    StockListPage *stockListPage() const { return m_stockPage; }
+    Sepet &sepet() { return m_sepet; }
     QWidget *tab(const QString &name) const;
 
     // The tab captions and where each tab stands, in order.
@@ -45,6 +49,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildLayout();
@@ -61,7 +66,8 @@ private:
     TSonucBilgisi m_sbilgi;
     int _acilisadet = 0;
     bool _acilisgoruldu = false;
-    GridColumns m_stockColumns;
+    Sepet m_sepet;
+    StockListPage *m_stockPage = nullptr;
 
     QLabel *m_kullanicilbl = nullptr;
     QLabel *m_cariadilbl = nullptr;

@@ -4,6 +4,8 @@
 #include "mainwindow.h"
 
 #include "catalogue/searchtext.h"
+#include "catalogue/sepeteekle.h"
+#include "catalogue/stocklistpage.h"
 #include "widgets/badgetabbar.h"
 #include "widgets/busyindicator.h"
 #include "widgets/statusicons.h"
@@ -82,8 +84,15 @@ void TForm1::buildLayout() {
     m_pages->setObjectName(QStringLiteral("sPageControl1"));
     m_pages->setIconSize(QSize(20, 20));
     m_pages->setUsesScrollButtons(false); // all nine tabs stay in sight
+    m_stockPage = new StockListPage(
+        StockListPage::Parts{m_pages, m_araedit, gifstokara, &m_bagc, &m_sbilgi}, m_pages);
+    connect(m_stockPage, &StockListPage::sepeteEkle, this, [this](qint64 row) {
+        if (const auto stok = m_stockPage->stok())
+            SepeteEkle(this, m_bagc, m_sbilgi, m_sepet).stokListesindenSec(*stok, std::size_t(row));
+    });
     for (const TabLook &look : kTabs) {
-        auto *page = new QWidget(m_pages);
+        QWidget *page = look.name == std::string_view("sstoklistesi") ? m_stockPage
+                                                                      : new QWidget(m_pages);
         page->setObjectName(QString::fromLatin1(look.name));
         m_pages->addTab(page, standardIcon(look.icon), QString::fromUtf8(look.caption));
     }
@@ -167,6 +176,9 @@ QWidget *TForm1::buildSearchRow() {
     temizle->setIcon(standardIcon(QStyle::SP_DialogResetButton));
     row->addWidget(ara);
     row->addWidget(temizle);
+    // The stock page is made after this row; the buttons reach it through the window.
+    connect(ara, &QToolButton::clicked, this, [this] { m_stockPage->SpeedButton2Click(); });
+    connect(temizle, &QToolButton::clicked, this, [this] { m_stockPage->SpeedButton1Click(); });
 
     m_musteritus = new QPushButton(QStringLiteral("Başka Cari Seç"), searchRow);
     m_musteritus->setObjectName(QStringLiteral("musteritus"));

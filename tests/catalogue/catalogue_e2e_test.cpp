@@ -1,0 +1,136 @@
+// Sign in, search through the real main window, open a row, add 3 pieces, open the same row
+// again (now the basket line) and make it 5, and read the line back from the server.
+
+#include "app/mainwindow.h"
+#include "app/termination.h"
+#include "app/workstationid.h"
+#include "app/girisform.h"
+#include "catalogue/stocklistpage.h"
+#include "catalogue/stokayrinti.h"
+#include "server/servermethods1client.h"
+#include "support/testserver.h"
+#include "widgets/amountbox.h"
+#include "widgets/datagrid.h"
+#include "../app/messagebox_answerer.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace varnel;
+
+class CatalogueEndToEndTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<appserver::AppServer> m_server;
+
+    // Answers the next stock detail dialog: checks what it shows, sets the quantity, confirms.
+    void answerDetailDialog(int expectShown, int quantity, bool *seen) {
+        auto *timer = new QTimer(this);
+        timer->setInterval(20);
+        connect(timer, &QTimer::timeout, this, [=] {
+            auto *dialog = qobject_cast<Tstokayarinti *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            *seen = dialog->windowTitle() == QStringLiteral("Sepete Ekle") &&
+                    dialog->adet->value() == expectShown && dialog->_stokno == 1;
+            dialog->adet->setValue(quantity);
+            dialog->ParcaliTus1->click();
+        });
+        timer->start();
+    }
+
+    DataTable basketOnServer(const TSonucBilgisi &session) {
+        ServerConnection connection;
+        connection.setParam("HostName", "127.0.0.1");
+        connection.setParam("Port", std::to_string(m_server->port()));
+        TServerMethods1Client client(connection);
+        return client.SepetVer2(session.FCARINO);
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        const std::string db = (m_folder.path() + "/demo.db").toStdString();
+        store::createDemoDatabase(db, 2000, 1);
+        m_server = test::startTestServer(db);
+        qputenv("VARNEL_SERVER_PORT", QByteArray::number(m_server->port()));
+        const QByteArray web = "http://127.0.0.1:" + QByteArray::number(m_server->webPort());
+        qputenv("VARNEL_WEB_ROOT", web + "/");
+        qputenv("VARNEL_ECHO_PAGE", web + "/ip.php");
+        store::openSqliteStore(db)->registerWorkstation(workstationId().toStdString(), "BAYI");
+        setTerminationHookForTests([] {});
+    }
+
+    void searchAddAndChangeTheLine() {
+        test::MessageBoxAnswerer answerer;
+        TForm1 window;
+        QTimer signIn;
+        signIn.setInterval(20);
+        connect(&signIn, &QTimer::timeout, this, [&] {
+            if (auto *dialog = qobject_cast<Tgirisform *>(QApplication::activeModalWidget())) {
+                signIn.stop();
+                dialog->adi()->setText("BAYI");
+                dialog->sifre()->setText("1234");
+                dialog->girisButton()->click();
+            }
+        });
+        signIn.start();
+        QVERIFY(window.FormCreate());
+        window.resize(1400, 800);
+        window.show();
+
+        // Two letters: a warning and no search.
+        window.araedit()->setText("  AB ");
+        QTest::keyClick(window.araedit(), Qt::Key_Return);
+        QCOMPARE(answerer.texts(), QStringList{"Lütfen en az 3 harf giriniz !"});
+
+        // The part number written with its separators.
+        window.araedit()->setText("0 986-494.123");
+        QTest::keyClick(window.araedit(), Qt::Key_Return);
+        QTabWidget *tabs = window.sPageControl1();
+        QTRY_VERIFY(tabs->tabText(0).endsWith(QStringLiteral("=Stok Listesi")));
+        QVERIFY(window.araedit()->isEnabled());
+        StockListPage *page = window.stockListPage();
+        QVERIFY(page->stok()->rowCount() >= 1);
+        QCOMPARE(tabs->tabText(0), QStringLiteral("%1=Stok Listesi").arg(page->stok()->rowCount()));
+
+        const std::size_t no = page->stok()->requireColumn("STOK_STOKNO");
+        qint64 row = -1;
+        for (std::size_t r = 0; r < page->stok()->rowCount(); ++r)
+            if (page->stok()->integer(r, no) == 1)
+                row = qint64(r);
+        QVERIFY(row >= 0);
+        QVERIFY(page->grid()->selectSourceRow(row));
+
+        bool firstSeen = false;
+        answerDetailDialog(1, 3, &firstSeen);
+        page->popstok()->actions().first()->trigger(); // "Sepete Ekle"
+        QVERIFY(firstSeen);
+        DataTable basket = basketOnServer(window.sbilgi());
+        QCOMPARE(basket.rowCount(), std::size_t(1));
+        QCOMPARE(basket.number(0, basket.requireColumn("MIKTAR")), 3.0);
+        QCOMPARE(basket.integer(0, basket.requireColumn("STOKNO")), 1);
+
+        // The same item again opens its basket line, and confirming changes that line.
+        bool secondSeen = false;
+        answerDetailDialog(3, 5, &secondSeen);
+        page->popstok()->actions().first()->trigger();
+        QVERIFY(secondSeen);
+        basket = basketOnServer(window.sbilgi());
+        QCOMPARE(basket.rowCount(), std::size_t(1));
+        QCOMPARE(basket.number(0, basket.requireColumn("MIKTAR")), 5.0);
+        QCOMPARE(answerer.texts().size(), 1); // only the warning of the short search
+    }
+};
+
+QTEST_MAIN(CatalogueEndToEndTest)
+#include "catalogue_e2e_test.moc"

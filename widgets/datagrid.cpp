@@ -1,0 +1,439 @@
+#include "widgets/datagrid.h"
+
+#include "app/core/formats.h"
+#include "widgets/gridheaderview.h"
+#include "widgets/gridstyle.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace varnel {
+
+namespace {
+
+bool isIconDisplay(ColumnDisplay d) {
+    return d == ColumnDisplay::StatusIcon || d == ColumnDisplay::PictureIcon ||
+           d == ColumnDisplay::NewIcon || d == ColumnDisplay::CampaignIcon;
+}
+
+const QString kAll = QStringLiteral("(Tümü)");
+const QString kEmpty = QStringLiteral("(Boş)");
+
+// Keyboard search over the sorted column (else the current one), from the first row.
+class GridView : public QTableView {
+public:
+    using QTableView::QTableView;
+
+    void keyboardSearch(const QString &search) override {
+        auto *grid = qobject_cast<DataGridModel *>(model());
+        if (!grid || grid->rowCount() == 0 || search.isEmpty())
+            return;
+        if (!m_typing.isValid() || m_typing.elapsed() > QApplication::keyboardInputInterval())
+            m_typed.clear();
+        m_typing.start();
+        m_typed += search;
+        int column = grid->sortColumn();
+        if (column < 0 || isColumnHidden(column))
+            column = currentIndex().isValid() ? currentIndex().column() : firstShownColumn();
+        if (column < 0)
+            return;
+        const int row = grid->findRow(column, m_typed);
+        if (row < 0)
+            return;
+        const QModelIndex target = grid->index(row, currentIndex().isValid() ? currentIndex().column() : column);
+        setCurrentIndex(target);
+        scrollTo(target);
+    }
+
+private:
+    int firstShownColumn() const {
+        for (int c = 0; c < model()->columnCount(); ++c)
+            if (!isColumnHidden(c))
+                return c;
+        return -1;
+    }
+
+    QElapsedTimer m_typing;
+    QString m_typed;
+};
+
+// Paints the house row colours itself so that they do not depend on the style; icon columns
+// show only their icon, drawn columns go to the grid's painters.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const bool selected = opt.state & QStyle::State_Selected;
+        painter->fillRect(opt.rect, selected ? gridstyle::kSelectedRow
+                                    : (index.row() % 2 == 0 ? gridstyle::kEvenRow : gridstyle::kOddRow));
+        opt.palette.setColor(QPalette::Text, gridstyle::kSelectedText);
+        opt.palette.setColor(QPalette::HighlightedText, gridstyle::kSelectedText);
+        if (const DataGrid::CellPainter *custom = m_grid->cellPainter(index.column())) {
+            (*custom)(painter, opt, index);
+            return;
+        }
+        if (isIconDisplay(m_grid->model()->gridColumn(index.column()).display)) {
+            if (!opt.icon.isNull()) {
+                const int side = qMax(8, qMin(32, opt.rect.height() - 6));
+                QRect target(0, 0, side, side);
+                target.moveCenter(opt.rect.center());
+                opt.icon.paint(painter, target);
+            }
+            return;
+        }
+        opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        opt.features &= ~QStyleOptionViewItem::Alternate;
+        opt.backgroundBrush = Qt::NoBrush;
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        if (isIconDisplay(m_grid->model()->gridColumn(index.column()).display))
+            return QSize(36, option.rect.height());
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+
+private:
+    DataGrid *m_grid;
+};
+
+} // namespace
+
+// Summaries drawn under their columns, following the header's sections.
+class GridFooter : public QWidget {
+public:
+    explicit GridFooter(DataGrid *grid) : QWidget(grid), m_grid(grid) {
+        setFixedHeight(26);
+        setAutoFillBackground(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), gridstyle::kEvenRow);
+        painter.setPen(QColor(200, 200, 200));
+        painter.drawLine(rect().topLeft(), rect().topRight());
+        painter.setPen(Qt::black);
+        QFont font = painter.font();
+        font.setPixelSize(gridstyle::kFontPixels);
+        font.setBold(true);
+        painter.setFont(font);
+        const QWidget *viewport = m_grid->view()->viewport();
+        const int offset = viewport->mapTo(m_grid, QPoint(0, 0)).x() - x();
+        for (auto it = m_grid->m_footerTexts.cbegin(); it != m_grid->m_footerTexts.cend(); ++it) {
+            const int column = it.key();
+            if (m_grid->view()->isColumnHidden(column))
+                continue;
+            const QRect cell(offset + m_grid->header()->sectionViewportPosition(column), 0,
+                             m_grid->header()->sectionSize(column), height());
+            painter.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, it.value());
+        }
+    }
+
+private:
+    DataGrid *m_grid;
+};
+
+DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
+    m_model = new DataGridModel(this);
+    m_view = new GridView(this);
+    m_header = new GridHeaderView(m_view);
+    m_view->setHorizontalHeader(m_header);
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(new GridDelegate(this));
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setAlternatingRowColors(true);
+    m_view->setWordWrap(false);
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setMinimumSectionSize(16);
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(40);
+    using namespace gridstyle;
+    m_view->setStyleSheet(QStringLiteral("QTableView { font-size: %1px; background-color: %2;"
+                                         " alternate-background-color: %3; selection-background-color: %4;"
+                                         " selection-color: %5; gridline-color: #d6d6d6; }")
+                              .arg(kFontPixels)
+                              .arg(kOddRow.name(), kEvenRow.name(), kSelectedRow.name(), kSelectedText.name()));
+
+    m_header->setHeaderHeight(kHeaderHeight);
+    m_header->setResizeContentsPrecision(kFitPrecision);
+    m_header->setSortIndicatorClearable(true);
+    m_header->setSortIndicator(-1, Qt::AscendingOrder); // no sort until the user asks
+    m_view->setSortingEnabled(true);
+    m_header->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    m_chooserMenu = new QMenu(this);
+    m_footer = new GridFooter(this);
+    m_footer->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view);
+    layout->addWidget(m_footer);
+
+    connect(m_header, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_chooserMenu->popup(m_header->mapToGlobal(pos)); });
+    connect(m_header, &GridHeaderView::filterButtonClicked, this, [this](int column, const QPoint &globalPos) {
+        QMenu *menu = createFilterMenu(column);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(globalPos);
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::refreshFooter);
+    auto repaintFooter = [this] { m_footer->update(); };
+    connect(m_header, &QHeaderView::sectionResized, m_footer, repaintFooter);
+    connect(m_header, &QHeaderView::sectionMoved, m_footer, repaintFooter);
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, repaintFooter);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { emit currentRowChanged(m_model->sourceRow(current.row())); });
+    connect(m_view, &QAbstractItemView::activated, this,
+            [this](const QModelIndex &index) { emit rowActivated(m_model->sourceRow(index.row())); });
+}
+
+DataGrid::~DataGrid() = default;
+
+void DataGrid::setTable(std::shared_ptr<const DataTable> table) {
+    if (m_suspended > 0) {
+        m_pendingTable = std::move(table);
+        m_hasPendingTable = true;
+        return;
+    }
+    m_model->setTable(std::move(table));
+}
+
+void DataGrid::setColumns(const GridColumns &columns) {
+    m_header->setSortIndicator(-1, Qt::AscendingOrder);
+    m_model->setColumns(columns);
+    m_columnPainters.clear();
+    for (int c = 0; c < columns.size(); ++c) {
+        const QString key = (columns[c].field.isEmpty() ? columns[c].caption : columns[c].field).toUpper();
+        if (auto it = m_painters.constFind(key); it != m_painters.cend())
+            m_columnPainters.insert(c, *it);
+    }
+    applyHiddenColumns();
+    rebuildColumnChooser();
+    refreshFooter();
+}
+
+void DataGrid::applyHiddenColumns() {
+    const GridColumns &columns = m_model->columns();
+    for (int c = 0; c < columns.size(); ++c)
+        m_view->setColumnHidden(c, !columns[c].shown);
+}
+
+void DataGrid::rebuildColumnChooser() {
+    m_chooserMenu->clear();
+    const GridColumns &columns = m_model->columns();
+    for (int c = 0; c < columns.size(); ++c) {
+        if (!columns[c].offered)
+            continue;
+        QAction *action = m_chooserMenu->addAction(columns[c].caption.isEmpty() ? columns[c].field : columns[c].caption);
+        action->setCheckable(true);
+        action->setChecked(columns[c].shown);
+        action->setData(c);
+        connect(action, &QAction::toggled, this, [this, c](bool on) {
+            setColumnShownAt(c, on);
+            emit columnsChanged();
+        });
+    }
+}
+
+QList<QAction *> DataGrid::columnChooserActions() const {
+    return m_chooserMenu->actions();
+}
+
+void DataGrid::setColumnShownAt(int column, bool shown) {
+    m_model->setColumnShown(column, shown);
+    m_view->setColumnHidden(column, !shown);
+    for (QAction *action : m_chooserMenu->actions()) {
+        if (action->data().toInt() == column && action->isChecked() != shown) {
+            const QSignalBlocker block(action);
+            action->setChecked(shown);
+        }
+    }
+    if (m_windowWidth > 0)
+        applyWeightedLayout(m_windowWidth);
+    m_footer->update();
+}
+
+bool DataGrid::setColumnVisible(const QString &field, bool shown) {
+    const int column = m_model->columnOf(field);
+    if (column < 0)
+        return false;
+    setColumnShownAt(column, shown);
+    return true;
+}
+
+void DataGrid::setDefaultRowHeight(int pixels) {
+    m_view->verticalHeader()->setDefaultSectionSize(pixels);
+}
+
+int DataGrid::defaultRowHeight() const {
+    return m_view->verticalHeader()->defaultSectionSize();
+}
+
+void DataGrid::setFooterSummary(const QString &field, Summary summary) {
+    if (summary == Summary::None)
+        m_summaries.remove(field.toUpper());
+    else
+        m_summaries.insert(field.toUpper(), summary);
+    refreshFooter();
+}
+
+QString DataGrid::footerText(const QString &field) const {
+    return m_footerTexts.value(m_model->columnOf(field));
+}
+
+void DataGrid::refreshFooter() {
+    if (m_suspended > 0)
+        return;
+    m_footerTexts.clear();
+    for (auto it = m_summaries.cbegin(); it != m_summaries.cend(); ++it) {
+        const int column = m_model->columnOf(it.key());
+        if (column < 0)
+            continue;
+        m_footerTexts.insert(column, it.value() == Summary::Count ? QLocale(QLocale::Turkish).toString(m_model->count())
+                                                                  : SayiBicimi(m_model->sum(column)));
+    }
+    m_footer->setVisible(!m_summaries.isEmpty());
+    m_footer->update();
+}
+
+void DataGrid::setCellPainter(const QString &key, CellPainter painter) {
+    m_painters.insert(key.toUpper(), painter);
+    const GridColumns &columns = m_model->columns();
+    for (int c = 0; c < columns.size(); ++c) {
+        const QString own = columns[c].field.isEmpty() ? columns[c].caption : columns[c].field;
+        if (own.compare(key, Qt::CaseInsensitive) == 0)
+            m_columnPainters.insert(c, painter);
+    }
+    m_view->viewport()->update();
+}
+
+const DataGrid::CellPainter *DataGrid::cellPainter(int column) const {
+    auto it = m_columnPainters.constFind(column);
+    return (it == m_columnPainters.cend() || !*it) ? nullptr : &*it;
+}
+
+void DataGrid::applyWeightedLayout(int windowWidth) {
+    m_windowWidth = windowWidth;
+    const GridColumns &columns = m_model->columns();
+    if (windowWidth <= kWideWindow) {
+        m_view->resizeColumnsToContents(); // measures kFitPrecision rows at most
+        return;
+    }
+    int weights = 0;
+    for (int c = 0; c < columns.size(); ++c)
+        if (!m_view->isColumnHidden(c))
+            weights += qMax(0, columns[c].weight);
+    if (weights == 0)
+        return;
+    const int unit = qMax(0, width() - kLayoutSlack) / weights;
+    for (int c = 0; c < columns.size(); ++c)
+        if (!m_view->isColumnHidden(c))
+            m_header->resizeSection(c, qMax(0, columns[c].weight) * unit);
+}
+
+void DataGrid::suspendUpdates() {
+    if (m_suspended++ == 0) {
+        m_view->setUpdatesEnabled(false);
+        m_footer->setUpdatesEnabled(false);
+    }
+}
+
+void DataGrid::resumeUpdates() {
+    if (m_suspended == 0 || --m_suspended > 0)
+        return;
+    if (m_hasPendingTable) {
+        m_hasPendingTable = false;
+        m_model->setTable(std::move(m_pendingTable));
+        m_pendingTable.reset();
+    } else {
+        refreshFooter();
+    }
+    m_view->setUpdatesEnabled(true);
+    m_footer->setUpdatesEnabled(true);
+}
+
+template <typename Change> void DataGrid::keepingCurrentRow(Change change) {
+    const qint64 current = currentSourceRow();
+    change();
+    if (current >= 0)
+        selectSourceRow(current);
+}
+
+QMenu *DataGrid::createFilterMenu(int column, QWidget *parent) {
+    auto *menu = new QMenu(parent ? parent : this);
+    QAction *all = menu->addAction(kAll);
+    all->setCheckable(true);
+    all->setChecked(!m_model->hasColumnFilter(column));
+    connect(all, &QAction::triggered, this,
+            [this, column] { keepingCurrentRow([&] { m_model->clearColumnFilter(column); }); });
+    menu->addSeparator();
+    const bool active = m_model->hasColumnFilter(column);
+    const QSet<QString> allowed = m_model->columnFilter(column);
+    const QStringList values = m_model->distinctValues(column);
+    for (const QString &value : values) {
+        QAction *action = menu->addAction(value.isEmpty() ? kEmpty : value);
+        action->setCheckable(true);
+        action->setChecked(!active || allowed.contains(value));
+        action->setData(value);
+        connect(action, &QAction::toggled, this,
+                [this, column, value](bool on) { toggleFilterValue(column, value, on); });
+    }
+    if (values.size() >= DataGridModel::kDistinctCap)
+        menu->addAction(QStringLiteral("…"))->setEnabled(false);
+    return menu;
+}
+
+void DataGrid::toggleFilterValue(int column, const QString &value, bool on) {
+    const QStringList everyValue = m_model->distinctValues(column, -1);
+    const QSet<QString> every(everyValue.cbegin(), everyValue.cend());
+    QSet<QString> allowed = m_model->hasColumnFilter(column) ? m_model->columnFilter(column) : every;
+    if (on)
+        allowed.insert(value);
+    else
+        allowed.remove(value);
+    keepingCurrentRow([&] {
+        if (allowed.contains(every))
+            m_model->clearColumnFilter(column);
+        else
+            m_model->setColumnFilter(column, allowed);
+    });
+}
+
+qint64 DataGrid::currentSourceRow() const {
+    const QModelIndex current = m_view->currentIndex();
+    return current.isValid() ? m_model->sourceRow(current.row()) : -1;
+}
+
+bool DataGrid::selectSourceRow(qint64 sourceRow) {
+    const int row = m_model->viewRow(sourceRow);
+    if (row < 0)
+        return false;
+    int column = m_view->currentIndex().isValid() ? m_view->currentIndex().column() : 0;
+    for (int c = 0; c < m_model->columnCount() && m_view->isColumnHidden(column); ++c)
+        column = c;
+    const QModelIndex target = m_model->index(row, column);
+    m_view->setCurrentIndex(target);
+    m_view->scrollTo(target);
+    return true;
+}
+
+} // namespace varnel

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "widgets/datagridmodel.h"
+#include "widgets/gridcolumn.h"
+
+#include <QHash>
+#include <QList>
+#include <QStyleOptionViewItem>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QPainter;
+class QTableView;
+
+namespace varnel {
+
+class GridHeaderView;
+
+// The read-only grid of every page: a table view over a DataGridModel with the house look,
+// sorting by header click, a column chooser and a filter popup per column, keyboard search,
+// footer summaries and drawn columns. Rows are never widgets; nothing walks all rows except a
+// model reset, a requested sort or filter, and the footer sums.
+class DataGrid : public QWidget {
+    Q_OBJECT
+public:
+    using CellPainter = std::function<void(QPainter *, const QStyleOptionViewItem &, const QModelIndex &)>;
+    enum class Summary { None, Count, Sum };
+
+    static constexpr int kWideWindow = 1152;  // wider windows use the weighted layout
+    static constexpr int kLayoutSlack = 30;   // room kept for the scroll bar and frame
+    static constexpr int kFitPrecision = 50;  // rows measured by fit-to-content
+
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    QTableView *view() const { return m_view; }
+    GridHeaderView *header() const { return m_header; }
+    DataGridModel *model() const { return m_model; }
+    QWidget *footer() const { return m_footer; }
+
+    // While updates are suspended the table is kept and applied on resume: one reset.
+    void setTable(std::shared_ptr<const DataTable> table);
+    void setColumns(const GridColumns &columns);
+    const GridColumns &columns() const { return m_model->columns(); }
+    // Shows or hides the column of `field` (case-insensitive); false if there is none.
+    bool setColumnVisible(const QString &field, bool shown);
+
+    void setDefaultRowHeight(int pixels); // 40, 60 or 100 on the pages
+    int defaultRowHeight() const;
+
+    void setFooterSummary(const QString &field, Summary summary);
+    QString footerText(const QString &field) const;
+
+    // Paints the cells of the column whose field (or, for a drawn column, caption) is `key`.
+    void setCellPainter(const QString &key, CellPainter painter);
+    const CellPainter *cellPainter(int column) const;
+
+    // Wider than kWideWindow: each shown column gets weight × floor((width − 30) / Σ weights);
+    // otherwise the columns fit their contents, measured over a few rows only.
+    void applyWeightedLayout(int windowWidth);
+
+    void suspendUpdates();
+    void resumeUpdates();
+    bool updatesSuspended() const { return m_suspended > 0; }
+
+    // The header's context menu: one checkable entry per offered column.
+    QMenu *columnChooserMenu() const { return m_chooserMenu; }
+    QList<QAction *> columnChooserActions() const;
+    // The popup of a column's filter arrow: "(Tümü)" and the column's values, checkable.
+    QMenu *createFilterMenu(int column, QWidget *parent = nullptr);
+
+    // Table row of the current row, or -1.
+    qint64 currentSourceRow() const;
+    bool selectSourceRow(qint64 sourceRow);
+
+signals:
+    void columnsChanged(); // the user showed or hid a column
+    void currentRowChanged(qint64 sourceRow);
+    void rowActivated(qint64 sourceRow);
+
+private:
+    void rebuildColumnChooser();
+    void applyHiddenColumns();
+    void setColumnShownAt(int column, bool shown);
+    void toggleFilterValue(int column, const QString &value, bool on);
+    template <typename Change> void keepingCurrentRow(Change change);
+    void refreshFooter();
+
+    DataGridModel *m_model = nullptr;
+    QTableView *m_view = nullptr;
+    GridHeaderView *m_header = nullptr;
+    QWidget *m_footer = nullptr;
+    QMenu *m_chooserMenu = nullptr;
+    QHash<QString, Summary> m_summaries; // by upper-case field
+    QHash<int, QString> m_footerTexts;   // by model column
+    QHash<QString, CellPainter> m_painters; // by upper-case key
+    QHash<int, CellPainter> m_columnPainters;
+    int m_suspended = 0;
+    bool m_hasPendingTable = false;
+    std::shared_ptr<const DataTable> m_pendingTable;
+    int m_windowWidth = 0;
+
+    friend class GridFooter;
+};
+
+} // namespace varnel

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "server/datatable.h"
+#include "widgets/gridcolumn.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QIcon>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace varnel {
+
+// Read-only model of a DataTable for the grids. Cells become QStrings only when data() asks for
+// them; sorting and filtering permute row numbers instead of copying rows, so a 100k-row table
+// costs one reset to show and O(n log n) to sort.
+class DataGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Role {
+        RawValueRole = Qt::UserRole + 1, // double, qint64 or QString; invalid for null
+        SortRole = RawValueRole,
+        SourceRowRole,                   // row of the table behind a view row (qint64)
+        FilterableRole,                  // header: the column can be filtered (bool)
+        FilterActiveRole,                // header: a filter is set on the column (bool)
+    };
+
+    static constexpr int kDistinctCap = 1000;
+
+    explicit DataGridModel(QObject *parent = nullptr);
+    ~DataGridModel() override;
+
+    // One model reset. Sorting and filters stay and are applied to the new rows.
+    void setTable(std::shared_ptr<const DataTable> table);
+    const std::shared_ptr<const DataTable> &table() const { return m_table; }
+
+    // One model column per GridColumn; hidden ones are hidden by the view. Clears sorting and
+    // filters, as their columns may be gone.
+    void setColumns(const GridColumns &columns);
+    const GridColumns &columns() const { return m_columns; }
+    const GridColumn &gridColumn(int column) const { return m_columns.at(column); }
+    // Records the shown flag of a column (the view hides it); no signal, no reset.
+    void setColumnShown(int column, bool shown);
+    // Model column of a field (case-insensitive), or -1.
+    int columnOf(const QString &field) const;
+    // Column of the table behind a model column, or -1 for drawn and missing columns.
+    int tableColumn(int column) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // Stable sort on the raw values, nulls first when ascending; -1 restores the table order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // Table row shown at `viewRow`, or -1.
+    qint64 sourceRow(int viewRow) const;
+    // View row showing table row `sourceRow`, or -1 (filtered out). O(rows).
+    int viewRow(qint64 sourceRow) const;
+
+    // The text a cell shows (also what filters and the keyboard search compare).
+    QString displayText(int viewRow, int column) const;
+
+    // Keeps the rows whose shown text in `column` is one of `allowed` (a model reset).
+    void setColumnFilter(int column, const QSet<QString> &allowed);
+    void clearColumnFilter(int column);
+    void clearColumnFilters();
+    bool hasColumnFilter(int column) const { return m_filters.contains(column); }
+    QSet<QString> columnFilter(int column) const { return m_filters.value(column); }
+    // Shown texts of `column` over the rows the other columns' filters let through, in sort
+    // order of the raw values, at most `cap` of them (cap < 0: all).
+    QStringList distinctValues(int column, int cap = kDistinctCap) const;
+
+    // Footer summaries over the rows currently shown.
+    int count() const { return rowCount(); }
+    double sum(int column) const;
+
+    // First view row from `from` on (wrapping) whose shown text in `column` starts with
+    // `prefix`, compared without case in Turkish; -1 if none.
+    int findRow(int column, const QString &prefix, int from = 0) const;
+
+private:
+    const TableColumn *source(int column) const;
+    QString cellText(int column, std::size_t row) const;
+    QVariant rawValue(int column, std::size_t row) const;
+    QIcon cellIcon(int column, std::size_t row) const;
+    void mapColumns();
+    void rebuildOrder();
+    bool identity() const { return m_identity; }
+    std::size_t rowAt(int viewRow) const { return m_identity ? std::size_t(viewRow) : std::size_t(m_order[viewRow]); }
+    // Rows let through by every filter except `skipColumn`'s, in table order.
+    std::vector<int> filteredRows(int skipColumn) const;
+
+    std::shared_ptr<const DataTable> m_table;
+    GridColumns m_columns;
+    std::vector<int> m_tableColumns;
+    std::vector<int> m_order; // view row -> table row, used unless m_identity
+    bool m_identity = true;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QHash<int, QSet<QString>> m_filters;
+    mutable QHash<int, QIcon> m_statusIcons;
+};
+
+// Text key that orders and compares as Turkish does, ignoring letter case: C < Ç < D, I < İ,
+// "ı" matches "I" and "i" matches "İ".
+std::u32string turkishFoldKey(std::string_view utf8);
+std::u32string turkishFoldKey(const QString &text);
+
+} // namespace varnel
