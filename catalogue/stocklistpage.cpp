@@ -24,6 +24,7 @@ namespace varnel {
 namespace {
 
 const QString kBaslik = QStringLiteral("Stok Listesi");
+const QString kFiyatBilgisi = QStringLiteral("Fiyat Bilgisi"); // the drawn price block
 const char *const kGenisKolonlar[] = {"LISTEFIYAT1", "KAMPFIYAT", "NETFIYAT", "KDVDAHIL"};
 
 double cell(const DataTable &table, std::size_t row, const char *field) {
@@ -58,7 +59,7 @@ StockListPage::StockListPage(Parts parts, QWidget *parent) : QWidget(parent), m_
     m_grid->setFooterSummary(QStringLiteral("OEM1"), DataGrid::Summary::Count);
     m_grid->setDefaultRowHeight(40);
     m_grid->setCellPainter(
-        QStringLiteral("Fiyat Bilgisi"),
+        kFiyatBilgisi,
         [this](QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) {
             const qint64 row = m_grid->model()->sourceRow(index.row());
             if (!m_stok || row < 0)
@@ -206,7 +207,7 @@ void StockListPage::StokKolonDuzenle(int width) {
     for (const char *field : kGenisKolonlar)
         if (!(m_campaignHidden && std::string_view(field) == "KAMPFIYAT"))
             m_grid->setColumnVisible(QString::fromLatin1(field), wide);
-    m_grid->setColumnVisible(QString(), !wide); // the price block has no field
+    m_grid->setColumnVisible(kFiyatBilgisi, !wide);
     m_grid->setDefaultRowHeight(wide ? 60 : 100);
     m_grid->applyWeightedLayout(width);
     if (!wide) {
@@ -219,7 +220,7 @@ void StockListPage::StokKolonDuzenle(int width) {
             if (column >= 0)
                 m_grid->view()->setColumnWidth(column, f.width);
         }
-        const int block = m_grid->model()->columnOf(QString());
+        const int block = m_grid->columnOfKey(kFiyatBilgisi);
         if (block >= 0)
             m_grid->view()->setColumnWidth(
                 block, 150 - style()->pixelMetric(QStyle::PM_ScrollBarExtent));

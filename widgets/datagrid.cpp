@@ -272,8 +272,19 @@ void DataGrid::setColumnShownAt(int column, bool shown) {
     m_footer->update();
 }
 
-bool DataGrid::setColumnVisible(const QString &field, bool shown) {
-    const int column = m_model->columnOf(field);
+int DataGrid::columnOfKey(const QString &key) const {
+    const int column = m_model->columnOf(key);
+    if (column >= 0)
+        return column;
+    const GridColumns &columns = m_model->columns();
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns[c].field.isEmpty() && columns[c].caption.compare(key, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+bool DataGrid::setColumnVisible(const QString &key, bool shown) {
+    const int column = columnOfKey(key);
     if (column < 0)
         return false;
     setColumnShownAt(column, shown);

@@ -46,8 +46,11 @@ public:
     void setTable(std::shared_ptr<const DataTable> table);
     void setColumns(const GridColumns &columns);
     const GridColumns &columns() const { return m_model->columns(); }
-    // Shows or hides the column of `field` (case-insensitive); false if there is none.
-    bool setColumnVisible(const QString &field, bool shown);
+    // The column of `key`: its field, or for a drawn column without a field its caption
+    // (case-insensitive); -1 if there is none.
+    int columnOfKey(const QString &key) const;
+    // Shows or hides the column of `key`; false if there is none.
+    bool setColumnVisible(const QString &key, bool shown);
 
     void setDefaultRowHeight(int pixels); // 40, 60 or 100 on the pages
     int defaultRowHeight() const;

@@ -1,0 +1,69 @@
+// The stock list page without a server: the price block's lines and the narrow/wide layout.
+
+#include "catalogue/stocklistpage.h"
+#include "server/connection.h"
+#include "server/transferobjects.h"
+#include "widgets/busyindicator.h"
+#include "widgets/datagrid.h"
+
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+using namespace varnel;
+
+class StockListPageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void priceBlock_data() {
+        QTest::addColumn<double>("campaign");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no campaign: three lines")
+            << 0.0
+            << "Liste Fiyatı: 1.234,50\r\nNetFiyat: 633,30\r\nKDV li Fiyat: 759,96\r\n";
+        QTest::newRow("campaign 12.5: four lines")
+            << 12.5
+            << "Liste Fiyatı: 1.234,50\r\nKampanyalı Fiyat: 12,50\r\nNetFiyat: 633,30\r\n"
+               "KDV li Fiyat: 759,96\r\n";
+    }
+    void priceBlock() {
+        QFETCH(double, campaign);
+        QFETCH(QString, text);
+        QCOMPARE(StockListPage::fiyatBilgisi(1234.5, campaign, 633.3, 759.96), text);
+    }
+
+    void layout_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("1152 is narrow") << 1152 << false;
+        QTest::newRow("1153 is wide") << 1153 << true;
+    }
+    void layout() {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        QTabWidget tabs;
+        QLineEdit search;
+        BusyIndicator busy(QSize(28, 27));
+        ServerConnection connection;
+        TSonucBilgisi session;
+        auto *page = new StockListPage({&tabs, &search, &busy, &connection, &session});
+        tabs.addTab(page, "Stok Listesi");
+        tabs.resize(width, 600);
+        page->StokKolonDuzenle(width);
+        DataGrid *grid = page->grid();
+        for (const char *field : {"LISTEFIYAT1", "KAMPFIYAT", "NETFIYAT", "KDVDAHIL"})
+            QCOMPARE(!grid->view()->isColumnHidden(grid->columnOfKey(field)), wide);
+        QCOMPARE(!grid->view()->isColumnHidden(grid->columnOfKey("Fiyat Bilgisi")), !wide);
+        QCOMPARE(grid->defaultRowHeight(), wide ? 60 : 100);
+
+        // For kind 4 the campaign price stays hidden in the wide layout too.
+        page->hideCampaignColumns();
+        page->StokKolonDuzenle(width);
+        QVERIFY(grid->view()->isColumnHidden(grid->columnOfKey("KAMPFIYAT")));
+        QVERIFY(grid->view()->isColumnHidden(grid->columnOfKey("K")));
+    }
+};
+
+QTEST_MAIN(StockListPageTest)
+#include "stocklistpage_test.moc"
