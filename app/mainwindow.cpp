@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QPointer>
 #include <QDesktopServices>
 #include <QLineEdit>
@@ -136,6 +137,13 @@ void TForm1::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
     if (m_stockPage)
         m_stockPage->StokKolonDuzenle(width());
+}
+
+void TForm1::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    // The search box has the focus when the window opens.
+    if (!event->spontaneous())
+        m_araedit->setFocus();
 }
 
 void TForm1::closeEvent(QCloseEvent *event) {

@@ -195,7 +195,6 @@ QWidget *TForm1::buildSearchRow() {
         row->addWidget(*busy[i]);
     }
     row->addStretch();
-    m_araedit->setFocus();
     return searchRow;
 }
 

@@ -32,11 +32,10 @@ QSize BadgeTabBar::tabSizeHint(int index) const {
     QSize size = QTabBar::tabSizeHint(index);
     const BadgeCaption caption = parseBadgeCaption(tabText(index));
     if (caption.count) {
-        // The raw caption's width was counted; count the title and the badge instead.
+        // Room for the badge beside the title (the raw caption's width already covers it).
         const QFontMetrics metrics(font());
-        size.rwidth() += metrics.horizontalAdvance(caption.title) -
-                         metrics.horizontalAdvance(tabText(index)) + kBadgeGap +
-                         metrics.horizontalAdvance(badgeText(*caption.count)) + 2 * kBadgePadding;
+        size.rwidth() += kBadgeGap + metrics.horizontalAdvance(badgeText(*caption.count)) +
+                         2 * kBadgePadding;
     }
     return size;
 }
@@ -57,14 +56,14 @@ void BadgeTabBar::paintEvent(QPaintEvent *) {
         const QFontMetrics metrics(font());
         const QString badge = badgeText(*caption.count);
         const int badgeWidth = metrics.horizontalAdvance(badge) + 2 * kBadgePadding;
-        // The label is drawn in the tab shrunk by the badge; the badge sits after it.
+        // The label in the tab less the badge's room; the badge at the right end.
+        const QRect whole = option.rect;
         option.text = caption.title;
-        option.rect.setWidth(option.rect.width() - badgeWidth - kBadgeGap);
+        option.rect.setRight(whole.right() - badgeWidth - kBadgeGap);
         painter.drawControl(QStyle::CE_TabBarTabLabel, option);
-        const int textRight = option.rect.center().x() +
-                              (metrics.horizontalAdvance(caption.title) + option.iconSize.width()) / 2 + 4;
-        QRect badgeRect(textRight + kBadgeGap, option.rect.center().y() - metrics.height() / 2 - 1,
-                        badgeWidth, metrics.height() + 2);
+        const QRect badgeRect(whole.right() - badgeWidth - kBadgeGap / 2,
+                              whole.center().y() - metrics.height() / 2 - 1, badgeWidth,
+                              metrics.height() + 2);
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);

@@ -103,6 +103,19 @@ private slots:
         QVERIFY(page->stok()->rowCount() >= 1);
         QCOMPARE(tabs->tabText(0), QStringLiteral("%1=Stok Listesi").arg(page->stok()->rowCount()));
 
+        // Items in stock come first: quantities never rise down the list.
+        window.araedit()->setText("FREN BALATASI");
+        QTest::keyClick(window.araedit(), Qt::Key_Return);
+        QTRY_VERIFY(window.araedit()->isEnabled() && page->stok()->rowCount() > 10);
+        const std::size_t kalan = page->stok()->requireColumn("KALAN");
+        DataGridModel *model = page->grid()->model();
+        for (int r = 1; r < model->rowCount(); ++r)
+            QVERIFY(page->stok()->number(std::size_t(model->sourceRow(r - 1)), kalan) >=
+                    page->stok()->number(std::size_t(model->sourceRow(r)), kalan));
+        window.araedit()->setText("0 986-494.123");
+        QTest::keyClick(window.araedit(), Qt::Key_Return);
+        QTRY_VERIFY(window.araedit()->isEnabled() && page->stok()->rowCount() < 10);
+
         const std::size_t no = page->stok()->requireColumn("STOK_STOKNO");
         qint64 row = -1;
         for (std::size_t r = 0; r < page->stok()->rowCount(); ++r)
