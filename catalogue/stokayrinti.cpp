@@ -153,9 +153,9 @@ void Tstokayarinti::Hesapla() {
 
 void Tstokayarinti::TutarYaz() { geneltutar->setValue(Yuvarla(miktar() * kdvlifiyat)); }
 
-bool Tstokayarinti::resmiYukle(const QByteArray &bytes) {
+bool Tstokayarinti::resmiYukle(const QByteArray &bytes, const char *format) {
     QPixmap picture;
-    if (!picture.loadFromData(bytes))
+    if (!picture.loadFromData(bytes, format))
         return false;
     const QSize area = Image1->size().expandedTo(QSize(350, 254));
     if (picture.width() > area.width() || picture.height() > area.height())

@@ -48,7 +48,7 @@ public:
     void TutarYaz();
     // Puts picture bytes in place of the current picture; bytes that do not decode change
     // nothing. False when they did not decode.
-    bool resmiYukle(const QByteArray &bytes);
+    bool resmiYukle(const QByteArray &bytes, const char *format = nullptr);
     // Starts the web picture load for _stokno; runs each time the dialog becomes active.
     void ResimGoster();
 
