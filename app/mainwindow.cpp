@@ -24,16 +24,6 @@
 
 namespace varnel {
 
-const QStringList &TForm1::tabNames() {
-    static const QStringList names = {
-        QStringLiteral("sstoklistesi"), QStringLiteral("ssepet"),
-        QStringLiteral("sonceki"),      QStringLiteral("sccariekstre"),
-        QStringLiteral("syeniler"),     QStringLiteral("skampanyali"),
-        QStringLiteral("sTabSheetduyuru"), QStringLiteral("sTabbakiyeler"),
-        QStringLiteral("ss")};
-    return names;
-}
-
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
     buildLayout();

@@ -44,8 +44,6 @@ public:
     Sepet &sepet() { return m_sepet; }
     QWidget *tab(const QString &name) const;
 
-    // The tab captions and where each tab stands, in order.
-    static const QStringList &tabNames();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -2,6 +2,7 @@
 
 #include "searchtext.h"
 #include "stockcolumns.h"
+#include "tablecells.h"
 
 #include "app/core/formats.h"
 #include "app/mesajgoster.h"
@@ -27,21 +28,15 @@ const QString kBaslik = QStringLiteral("Stok Listesi");
 const QString kFiyatBilgisi = QStringLiteral("Fiyat Bilgisi"); // the drawn price block
 const char *const kGenisKolonlar[] = {"LISTEFIYAT1", "KAMPFIYAT", "NETFIYAT", "KDVDAHIL"};
 
-double cell(const DataTable &table, std::size_t row, const char *field) {
-    const auto column = table.columnIndex(field);
-    return column && !table.isNull(row, *column) ? table.number(row, *column) : 0.0;
-}
-
-// The background part of a search: a copy of the connection, the call, the packet.
-bool StokListesiGetir(const ServerConnection &bagc, const std::string &text,
+// The background part of a search, on the search's own copy of the connection.
+bool StokListesiGetir(ServerConnection &connection, const std::string &text,
                       const TSonucBilgisi &bilgi, std::shared_ptr<DataTable> &result) {
-    const auto connection = bagc.copy();
-    if (!BaglantiAc(*connection, 0))
+    if (!BaglantiAc(connection, 0))
         return true;
     try {
-        TServerMethods1Client client(*connection);
+        TServerMethods1Client client(connection);
         result = std::make_shared<DataTable>(client.StokAraGetir(text, bilgi));
-        connection->close();
+        connection.close();
         return false;
     } catch (const std::exception &) {
         return true;
@@ -66,8 +61,8 @@ StockListPage::StockListPage(Parts parts, QWidget *parent) : QWidget(parent), m_
                 return;
             const auto r = static_cast<std::size_t>(row);
             const QString text =
-                fiyatBilgisi(cell(*m_stok, r, "LISTEFIYAT1"), cell(*m_stok, r, "KAMPFIYAT"),
-                             cell(*m_stok, r, "NETFIYAT"), cell(*m_stok, r, "KDVDAHIL"));
+                fiyatBilgisi(cellNumber(*m_stok, r, "LISTEFIYAT1"), cellNumber(*m_stok, r, "KAMPFIYAT"),
+                             cellNumber(*m_stok, r, "NETFIYAT"), cellNumber(*m_stok, r, "KDVDAHIL"));
             painter->save();
             painter->setPen(option.palette.color(QPalette::Text));
             painter->drawText(option.rect.adjusted(10, 0, -10, 0),

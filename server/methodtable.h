@@ -26,8 +26,6 @@ enum class ValueKind {
     JsonArray,
 };
 
-std::string_view valueKindName(ValueKind kind);
-
 struct ParamSpec {
     std::string_view name;
     ValueKind kind = ValueKind::String;
