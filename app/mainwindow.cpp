@@ -8,6 +8,7 @@
 #include "mesajgoster.h"
 #include "termination.h"
 #include "catalogue/stocklistpage.h"
+#include "ordering/basketpage.h"
 #include "widgets/datagrid.h"
 
 #include <QApplication>
@@ -77,8 +78,10 @@ void TForm1::adaptToUserKind(int kind) {
         m_raporlar->setVisible(true);
         for (const char *field : {"KALAN", "ALINANSIPARIS", "VERILENSIPARIS"})
             m_stockPage->setColumnShown(QString::fromLatin1(field), true);
+        m_basketPage->setColumnShown(QStringLiteral("KALAN"), true);
         break;
     case 3:
+        m_basketPage->setColumnShown(QStringLiteral("DURUM"), false);
         m_raporlar->setVisible(false);
         break;
     case 4:

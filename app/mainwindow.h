@@ -18,6 +18,7 @@ class QToolButton;
 
 namespace varnel {
 
+class BasketPage;
 class BusyIndicator;
 class StockListPage;
 
@@ -41,6 +42,7 @@ public:
     QLineEdit *araedit() const { return m_araedit; }
     const GridColumns &stockColumns() const;
     StockListPage *stockListPage() const { return m_stockPage; }
+    BasketPage *basketPage() const { return m_basketPage; }
     Sepet &sepet() { return m_sepet; }
     QWidget *tab(const QString &name) const;
 
@@ -67,6 +69,7 @@ private:
     bool _acilisgoruldu = false;
     Sepet m_sepet;
     StockListPage *m_stockPage = nullptr;
+    BasketPage *m_basketPage = nullptr;
 
     QLabel *m_kullanicilbl = nullptr;
     QLabel *m_cariadilbl = nullptr;

@@ -6,6 +6,7 @@
 #include "catalogue/searchtext.h"
 #include "catalogue/sepeteekle.h"
 #include "catalogue/stocklistpage.h"
+#include "ordering/basketpage.h"
 #include "widgets/badgetabbar.h"
 #include "widgets/busyindicator.h"
 #include "widgets/statusicons.h"
@@ -90,13 +91,20 @@ void TForm1::buildLayout() {
         if (const auto stok = m_stockPage->stok())
             SepeteEkle(this, m_bagc, m_sbilgi, m_sepet).stokListesindenSec(*stok, std::size_t(row));
     });
+    m_basketPage = new BasketPage(
+        BasketPage::Parts{m_pages, m_araedit, &m_bagc, &m_sbilgi, &m_sepet}, m_pages);
     for (const TabLook &look : kTabs) {
         QWidget *page = look.name == std::string_view("sstoklistesi") ? m_stockPage
+                        : look.name == std::string_view("ssepet")     ? m_basketPage
                                                                       : new QWidget(m_pages);
         page->setObjectName(QString::fromLatin1(look.name));
         m_pages->addTab(page, standardIcon(look.icon), QString::fromUtf8(look.caption));
     }
     m_pages->setCurrentIndex(0);
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] {
+        if (m_pages->currentWidget() == m_basketPage)
+            m_basketPage->ssepetShow();
+    });
     column->addWidget(m_pages, 1);
 
     column->addWidget(buildLegendRow());

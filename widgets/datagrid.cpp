@@ -83,7 +83,19 @@ public:
             (*custom)(painter, opt, index);
             return;
         }
-        if (isIconDisplay(m_grid->model()->gridColumn(index.column()).display)) {
+        const ColumnDisplay display = m_grid->model()->gridColumn(index.column()).display;
+        if (display == ColumnDisplay::CheckBox) {
+            // A mark to read, not to click: the grid is read-only.
+            QStyleOptionViewItem box(opt);
+            box.rect = QApplication::style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt);
+            box.rect.moveCenter(opt.rect.center());
+            box.state = (box.state & ~(QStyle::State_On | QStyle::State_Off)) |
+                        (opt.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off) |
+                        QStyle::State_Enabled;
+            QApplication::style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter);
+            return;
+        }
+        if (isIconDisplay(display)) {
             if (!opt.icon.isNull()) {
                 const int side = qMax(8, qMin(32, opt.rect.height() - 6));
                 QRect target(0, 0, side, side);
@@ -101,7 +113,8 @@ public:
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-        if (isIconDisplay(m_grid->model()->gridColumn(index.column()).display))
+        const ColumnDisplay display = m_grid->model()->gridColumn(index.column()).display;
+        if (isIconDisplay(display) || display == ColumnDisplay::CheckBox)
             return QSize(36, option.rect.height());
         return QStyledItemDelegate::sizeHint(option, index);
     }

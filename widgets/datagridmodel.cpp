@@ -246,6 +246,11 @@ void DataGridModel::setColumns(const GridColumns &columns) {
     endResetModel();
 }
 
+void DataGridModel::valuesChanged() {
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 void DataGridModel::setColumnShown(int column, bool shown) {
     if (column >= 0 && column < m_columns.size())
         m_columns[column].shown = shown;
@@ -304,6 +309,7 @@ QString DataGridModel::cellText(int column, std::size_t row) const {
     case ColumnDisplay::PictureIcon: return integerOf(*c, row) ? QStringLiteral("Var") : QStringLiteral("Yok");
     case ColumnDisplay::NewIcon: return integerOf(*c, row) ? QStringLiteral("Evet") : QStringLiteral("Hayır");
     case ColumnDisplay::CampaignIcon: return integerOf(*c, row) ? QStringLiteral("Evet") : QString();
+    case ColumnDisplay::CheckBox: return integerOf(*c, row) == 1 ? QStringLiteral("Evet") : QStringLiteral("Hayır");
     default: return valueText(*c, row);
     }
 }
@@ -353,12 +359,16 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const {
             return {};
         return cellText(column, row);
     }
+    case Qt::CheckStateRole:
+        if (display != ColumnDisplay::CheckBox)
+            return {};
+        return cellText(column, row) == QLatin1String("Evet") ? Qt::Checked : Qt::Unchecked;
     case Qt::DecorationRole:
         if (!isIconDisplay(display))
             return {};
         return cellIcon(column, row);
     case Qt::TextAlignmentRole: {
-        if (isIconDisplay(display))
+        if (isIconDisplay(display) || display == ColumnDisplay::CheckBox || m_columns[column].centred)
             return int(Qt::AlignCenter);
         const TableColumn *c = source(column);
         const bool numeric = display == ColumnDisplay::Number ||

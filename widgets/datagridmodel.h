@@ -46,6 +46,9 @@ public:
     const GridColumn &gridColumn(int column) const { return m_columns.at(column); }
     // Records the shown flag of a column (the view hides it); no signal, no reset.
     void setColumnShown(int column, bool shown);
+    // The table's values were changed in place (a mark, say): views repaint, nothing is
+    // re-sorted or re-filtered.
+    void valuesChanged();
     // Model column of a field (case-insensitive), or -1.
     int columnOf(const QString &field) const;
     // Column of the table behind a model column, or -1 for drawn and missing columns.

@@ -6,7 +6,7 @@
 namespace varnel {
 
 // How a grid column shows its value.
-enum class ColumnDisplay { Text, Number, StatusIcon, PictureIcon, NewIcon, CampaignIcon, PriceBlock };
+enum class ColumnDisplay { Text, Number, StatusIcon, PictureIcon, NewIcon, CampaignIcon, PriceBlock, CheckBox };
 
 // One column of a read-only grid, as data: the grids are built from a list of these.
 struct GridColumn {
@@ -16,6 +16,7 @@ struct GridColumn {
     bool shown = true;
     bool offered = true; // may the user show it through the column chooser
     ColumnDisplay display = ColumnDisplay::Text;
+    bool centred = false; // text centred instead of left or right
 };
 
 using GridColumns = QVector<GridColumn>;

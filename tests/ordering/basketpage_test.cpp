@@ -1,0 +1,341 @@
+// The basket page against the real server on loopback: loading, marks and their totals,
+// deletions and their answers, the overdue warning, the export; and what the page does when
+// the server refuses a mark or cannot be reached.
+
+#include "app/async.h"
+#include "app/sepet.h"
+#include "appserver/store/store.h"
+#include "ordering/basketpage.h"
+#include "ordering/onaysip.h"
+#include "ordering/orderpanel.h"
+#include "ordering/sepettoplam.h"
+#include "app/core/formats.h"
+#include "server/servermethods1client.h"
+#include "support/scriptedserver.h"
+#include "support/testserver.h"
+#include "widgets/datagrid.h"
+#include "../app/messagebox_answerer.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace varnel;
+
+class BasketPageTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    std::string m_db;
+    std::unique_ptr<appserver::AppServer> m_server;
+    std::unique_ptr<store::Store> m_store;
+    TSonucBilgisi m_session;
+    QStringList m_errors;
+
+    // A page as the main window holds it, on a connection to `port`.
+    struct Fixture {
+        QTabWidget pages;
+        QLineEdit araedit;
+        ServerConnection bagc;
+        Sepet sepet;
+        BasketPage *page = nullptr;
+        int failureMessages = 0;
+
+        Fixture(unsigned short port, const TSonucBilgisi &session) {
+            bagc.setParam("HostName", "127.0.0.1");
+            bagc.setParam("Port", std::to_string(port));
+            bagc.setFailureMessage([this] { ++failureMessages; });
+            pages.addTab(new QWidget, QStringLiteral("Stok Listesi"));
+            page = new BasketPage(BasketPage::Parts{&pages, &araedit, &bagc, &session, &sepet});
+            pages.addTab(page, QStringLiteral("Sepet"));
+            pages.resize(1300, 700);
+        }
+        void pointAt(unsigned short port) { bagc.setParam("Port", std::to_string(port)); }
+        QString caption() const { return pages.tabText(1); }
+        int secOnRow(int row) const { return sepet.sec(std::size_t(row)); }
+        // Focuses table row `row` in the column of `field`.
+        void focus(int row, const char *field) {
+            DataGrid *grid = page->grid();
+            const int viewRow = grid->model()->viewRow(row);
+            grid->view()->setCurrentIndex(grid->model()->index(viewRow, grid->columnOfKey(field)));
+        }
+    };
+
+    DataTable serverBasket() {
+        ServerConnection c;
+        c.setParam("HostName", "127.0.0.1");
+        c.setParam("Port", std::to_string(m_server->port()));
+        return TServerMethods1Client(c).SepetVer2(m_session.FCARINO);
+    }
+
+    std::vector<int> serverMarks() {
+        const DataTable t = serverBasket();
+        std::vector<int> marks;
+        for (std::size_t r = 0; r < t.rowCount(); ++r)
+            marks.push_back(int(t.integer(r, t.requireColumn("SEC"))));
+        return marks;
+    }
+
+    // Parts 1, 6 and 3 of the demo data, in that order, all marked.
+    void fillBasket() {
+        store::BasketLineValues v;
+        v.placedBy = m_session.FSirano;
+        const struct { int part; double qty, price, vat; std::array<double, 4> d; } lines[] = {
+            {1, 1, 1234.50, 20, {40, 10, 5, 0}}, {6, 2, 4.69, 20, {50, 0, 0, 0}}, {3, 4, 749.00, 20, {30, 10, 5, 3}}};
+        for (const auto &l : lines) {
+            v.quantity = l.qty;
+            v.unitPrice = l.price;
+            v.vatRate = l.vat;
+            v.discounts = l.d;
+            QVERIFY(m_store->addBasketLine(m_session, m_session.FCARINO, l.part, "", "", v, 0));
+        }
+    }
+
+    void emptyBasket() {
+        TSonucBilgisi copy = m_session;
+        ServerConnection c;
+        c.setParam("HostName", "127.0.0.1");
+        c.setParam("Port", std::to_string(m_server->port()));
+        TServerMethods1Client(c).SepetHepsiniSil(copy);
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        m_db = (m_folder.path() + "/demo.db").toStdString();
+        store::createDemoDatabase(m_db, 2000, 1);
+        m_server = test::startTestServer(m_db);
+        m_store = store::openSqliteStore(m_db);
+        m_session = m_store->workstationAccount("DEMO-BAYI").value();
+        setGeneralErrorDisplay([this](const QString &message) { m_errors << message; });
+    }
+
+    void init() {
+        emptyBasket();
+        fillBasket();
+        m_errors.clear();
+    }
+
+    void showingTheTabLoadsBasketChoicesAndWarning() {
+        test::MessageBoxAnswerer answerer;
+        Fixture f(m_server->port(), m_session);
+        f.pages.show();
+        f.page->ssepetShow();
+        QCOMPARE(f.caption(), QStringLiteral("3=Sepet"));
+        QCOMPARE(f.page->grid()->model()->rowCount(), 3);
+        const SepetToplami t = SepetToplamHesapla(serverBasket());
+        QCOMPARE(f.page->totalLabel("geneltoplaml")->text(), SayiBicimi(t.genel));
+        QCOMPARE(f.page->totalLabel("aratoplaml")->text(), SayiBicimi(t.toplam));
+        QVERIFY(!f.page->totalLabel("vergil")->isHidden());
+        // Delivery kinds: the second is chosen; cargo kinds: none.
+        OrderPanel *order = f.page->orderPanel();
+        QVERIFY(order->teslimEntries().size() >= 2);
+        QCOMPARE(order->teslimIndex(), 1);
+        QVERIFY(!order->kargoEntries().isEmpty());
+        QCOMPARE(order->kargoIndex(), -1);
+        // The overdue text arrives from its own task, exactly as the server wrote it.
+        ServerConnection c;
+        c.setParam("HostName", "127.0.0.1");
+        c.setParam("Port", std::to_string(m_server->port()));
+        const QString overdue = QString::fromStdString(TServerMethods1Client(c).CariVadeGunGecmismiBul(m_session.FCARINO));
+        QVERIFY(!overdue.isEmpty());
+        QTRY_COMPARE(f.page->lbluyarbakiye()->text(), overdue);
+        QVERIFY(answerer.seen().isEmpty());
+        QVERIFY(m_errors.isEmpty());
+    }
+
+    void marksFollowTheSecCellAndReachTheServer() {
+        test::MessageBoxAnswerer answerer;
+        Fixture f(m_server->port(), m_session);
+        f.pages.show();
+        f.page->ssepetShow();
+        const QString allMarked = f.page->totalLabel("geneltoplaml")->text();
+
+        // The "Seç" cell of a marked line unmarks it, here and on the server.
+        f.focus(0, "SEC");
+        f.page->Deitir1Click();
+        QCOMPARE(f.secOnRow(0), 0);
+        QCOMPARE(serverMarks(), (std::vector<int>{0, 1, 1}));
+        QVERIFY(f.page->totalLabel("geneltoplaml")->text() != allMarked);
+
+        f.page->Button5Click(); // "Seçimleri Kaldır"
+        QCOMPARE(serverMarks(), (std::vector<int>{0, 0, 0}));
+        for (const char *name : {"aratoplaml", "nettutarl", "geneltoplaml"})
+            QCOMPARE(f.page->totalLabel(name)->text(), QStringLiteral("0,00"));
+        QVERIFY(f.page->totalLabel("vergil")->isHidden());
+        QVERIFY(f.page->totalLabel("indiriml")->isHidden());
+
+        f.araedit.setText(QStringLiteral("FREN"));
+        f.page->Button4Click(); // "Hepsini Seç"
+        QCOMPARE(serverMarks(), (std::vector<int>{1, 1, 1}));
+        QCOMPARE(f.page->totalLabel("geneltoplaml")->text(), allMarked);
+        QVERIFY(f.araedit.hasFocus() || !f.pages.isActiveWindow());
+        QCOMPARE(f.araedit.selectedText(), QStringLiteral("FREN"));
+        QVERIFY(answerer.seen().isEmpty());
+    }
+
+    void aMarkTheServerRefusesIsPutBack() {
+        test::MessageBoxAnswerer answerer;
+        Fixture f(m_server->port(), m_session);
+        f.page->ssepetShow();
+        const QString before = f.page->totalLabel("geneltoplaml")->text();
+
+        // A server that takes the first mark and refuses every later one.
+        int calls = 0;
+        test::ScriptedServer refusing([&calls](const std::string &) {
+            return ++calls == 1 ? test::ScriptedServer::http(R"({"result":[]})")
+                                : test::ScriptedServer::http(R"({"error":"sunucu hatası"})", 500);
+        });
+        f.pointAt(refusing.port());
+
+        f.page->Button5Click();
+        // The first line took the new mark, the second kept its own, the third was not tried.
+        QCOMPARE(calls, 2);
+        QCOMPARE(f.secOnRow(0), 0);
+        QCOMPARE(f.secOnRow(1), 1);
+        QCOMPARE(f.secOnRow(2), 1);
+        QCOMPARE(answerer.texts(), QStringList{"Seçimler sunucuya yazılamadı !"});
+
+        f.focus(1, "SEC");
+        f.page->Deitir1Click();
+        QCOMPARE(f.secOnRow(1), 1);
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY(m_errors.first().contains(QStringLiteral("sunucu hatası")));
+        QVERIFY(f.page->totalLabel("geneltoplaml")->text() != before); // line 0 is off
+    }
+
+    void noServerMeansOneMessageAndNoChangedMark() {
+        test::MessageBoxAnswerer answerer;
+        Fixture f(m_server->port(), m_session);
+        f.page->ssepetShow();
+        const QString before = f.page->totalLabel("geneltoplaml")->text();
+        unsigned short closed = 0;
+        {
+            test::ScriptedServer gone([](const std::string &) { return std::string(); });
+            closed = gone.port();
+        }
+        f.pointAt(closed);
+        f.page->Button5Click();
+        QCOMPARE(f.failureMessages, 1);
+        for (int r = 0; r < 3; ++r)
+            QCOMPARE(f.secOnRow(r), 1);
+        QCOMPARE(f.page->totalLabel("geneltoplaml")->text(), before);
+        f.pointAt(m_server->port());
+        QCOMPARE(serverMarks(), (std::vector<int>{1, 1, 1}));
+    }
+
+    void deletionsSayWhatTheServerDid() {
+        test::MessageBoxAnswerer answerer;
+        Fixture f(m_server->port(), m_session);
+        f.page->ssepetShow();
+
+        // "Hayır" keeps the line.
+        f.focus(2, "BARKOD");
+        answerer.answerWith({"Hayır"});
+        f.page->SatrSil1Click();
+        QCOMPARE(serverBasket().rowCount(), std::size_t(3));
+        QCOMPARE(answerer.seen().last().text, QStringLiteral("Satırı silmek istiyor musunuz "));
+        QCOMPARE(answerer.seen().last().focused, QStringLiteral("Hayır"));
+
+        answerer.answerWith({"Evet"});
+        f.page->SatrSil1Click();
+        QCOMPARE(serverBasket().rowCount(), std::size_t(2));
+        QCOMPARE(f.caption(), QStringLiteral("2=Sepet"));
+        QCOMPARE(answerer.texts().last(), QStringLiteral("Satır silindi !"));
+
+        // Another client deleted the line meanwhile: the server answers 0, the page says so and
+        // shows the basket as it is.
+        const DataTable lines = serverBasket();
+        TSonucBilgisi other = m_session;
+        ServerConnection c;
+        c.setParam("HostName", "127.0.0.1");
+        c.setParam("Port", std::to_string(m_server->port()));
+        QCOMPARE(TServerMethods1Client(c).SepetSatirSil(other, std::int32_t(lines.integer(0, lines.requireColumn("SIRANO"))), "x"), 1);
+        f.focus(0, "BARKOD");
+        answerer.answerWith({"Evet"});
+        f.page->SatrSil1Click();
+        QCOMPARE(answerer.seen().last().caption, QStringLiteral("Hata"));
+        QCOMPARE(answerer.texts().last(), QStringLiteral("Satır silinemedi !"));
+        QCOMPARE(f.caption(), QStringLiteral("1=Sepet"));
+
+        answerer.answerWith({"Hayır"});
+        f.page->HepsiniSil1Click();
+        QCOMPARE(answerer.texts().last(), QStringLiteral("Tüm Sepeti Silmek İstiyor musunuz "));
+        QCOMPARE(serverBasket().rowCount(), std::size_t(1));
+        answerer.answerWith({"Evet"});
+        f.page->HepsiniSil1Click();
+        QCOMPARE(answerer.texts().last(), QStringLiteral("Sepet Silindi !"));
+        QCOMPARE(serverBasket().rowCount(), std::size_t(0));
+        QCOMPARE(f.caption(), QStringLiteral("0=Sepet"));
+
+        // An empty basket asks nothing.
+        const auto seen = answerer.seen().size();
+        f.page->HepsiniSil1Click();
+        QCOMPARE(answerer.seen().size(), seen);
+    }
+
+    void excelKaydetWritesAnXlsxWorkbook() {
+        test::MessageBoxAnswerer answerer;
+        Fixture f(m_server->port(), m_session);
+        f.page->ssepetShow();
+        const QString typed = m_folder.path() + "/sepet.xls";
+        QTimer chooser;
+        chooser.setInterval(20);
+        connect(&chooser, &QTimer::timeout, this, [&] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                chooser.stop();
+                dialog->selectFile(typed);
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            }
+        });
+        chooser.start();
+        f.page->Button2Click();
+        QFile written(m_folder.path() + "/sepet.xlsx");
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.read(2), QByteArray("PK")); // an OOXML package is a zip archive
+        QVERIFY(!QFile::exists(typed));
+        QVERIFY(answerer.seen().isEmpty());
+    }
+
+    // The connection drops while the order is on its way: the user is told, and the basket
+    // keeps every line, here and on the server.
+    void aDroppedOrderLosesNoLine() {
+        test::MessageBoxAnswerer answerer;
+        Fixture f(m_server->port(), m_session);
+        f.page->ssepetShow();
+        OrderPanel *order = f.page->orderPanel();
+        order->chooseKargo(0);
+        order->kargocombo()->setCurrentIndex(1);
+        order->aciklamagir()->setPlainText(QStringLiteral("acele"));
+        test::ScriptedServer dropping([](const std::string &) { return std::string(); });
+        f.pointAt(dropping.port());
+        QTimer confirm;
+        confirm.setInterval(20);
+        connect(&confirm, &QTimer::timeout, this, [&] {
+            if (auto *dialog = qobject_cast<TONAYSIP *>(QApplication::activeModalWidget())) {
+                confirm.stop();
+                dialog->evet->click();
+            }
+        });
+        confirm.start();
+        order->gonder()->click();
+        QVERIFY(!confirm.isActive());
+        QVERIFY(answerer.texts().contains(QStringLiteral("Sipariş Göndermede Hata")));
+        QVERIFY(!m_errors.isEmpty());
+        QCOMPARE(f.sepet.table()->rowCount(), std::size_t(3));
+        QCOMPARE(order->aciklamagir()->toPlainText(), QStringLiteral("acele"));
+        QCOMPARE(serverBasket().rowCount(), std::size_t(3));
+        QVERIFY(m_store->orders(m_session.FCARINO).empty());
+    }
+};
+
+QTEST_MAIN(BasketPageTest)
+#include "basketpage_test.moc"

@@ -1,0 +1,209 @@
+// The whole order journey through the real main window against the real server: sign in,
+// search, add an item, open "Sepet", mark lines, read the totals, choose delivery, cargo kind
+// and company, write a note, confirm, send; then the order is read back from the store.
+
+#include "app/girisform.h"
+#include "app/mainwindow.h"
+#include "app/termination.h"
+#include "app/workstationid.h"
+#include "appserver/store/store.h"
+#include "catalogue/stocklistpage.h"
+#include "catalogue/stokayrinti.h"
+#include "ordering/basketpage.h"
+#include "ordering/onaysip.h"
+#include "ordering/orderpanel.h"
+#include "ordering/sepettoplam.h"
+#include "app/core/formats.h"
+#include "support/testserver.h"
+#include "widgets/datagrid.h"
+#include "../app/messagebox_answerer.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace varnel;
+
+class OrderingEndToEndTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    std::string m_db;
+    std::unique_ptr<appserver::AppServer> m_server;
+
+    // Presses the confirmation's "Evet" or "Hayır" when it opens and keeps its summary.
+    void answerConfirmation(bool yes, QString *summary) {
+        auto *timer = new QTimer(this);
+        timer->setInterval(20);
+        connect(timer, &QTimer::timeout, this, [=] {
+            auto *dialog = qobject_cast<TONAYSIP *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            *summary = dialog->Label2->text();
+            (yes ? dialog->evet : dialog->hayir)->click();
+        });
+        timer->start();
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        m_db = (m_folder.path() + "/demo.db").toStdString();
+        store::createDemoDatabase(m_db, 2000, 1);
+        m_server = test::startTestServer(m_db);
+        qputenv("VARNEL_SERVER_PORT", QByteArray::number(m_server->port()));
+        const QByteArray web = "http://127.0.0.1:" + QByteArray::number(m_server->webPort());
+        qputenv("VARNEL_WEB_ROOT", web + "/");
+        qputenv("VARNEL_ECHO_PAGE", web + "/ip.php");
+        store::openSqliteStore(m_db)->registerWorkstation(workstationId().toStdString(), "BAYI");
+        setTerminationHookForTests([] {});
+    }
+
+    void searchAddMarkAndSend() {
+        auto store = store::openSqliteStore(m_db);
+        const TSonucBilgisi dealer = store->workstationAccount("DEMO-BAYI").value();
+        // A line put in earlier, which this order leaves in the basket.
+        store::BasketLineValues earlier;
+        earlier.quantity = 2;
+        earlier.unitPrice = 185.75;
+        earlier.vatRate = 20;
+        earlier.discounts = {25, 0, 0, 0};
+        earlier.placedBy = dealer.FSirano;
+        QVERIFY(store->addBasketLine(dealer, dealer.FCARINO, 2, "", "", earlier, 0));
+
+        test::MessageBoxAnswerer answerer;
+        TForm1 window;
+        QTimer signIn;
+        signIn.setInterval(20);
+        connect(&signIn, &QTimer::timeout, this, [&] {
+            if (auto *dialog = qobject_cast<Tgirisform *>(QApplication::activeModalWidget())) {
+                signIn.stop();
+                dialog->adi()->setText("BAYI");
+                dialog->sifre()->setText("1234");
+                dialog->girisButton()->click();
+            }
+        });
+        signIn.start();
+        QVERIFY(window.FormCreate());
+        window.resize(1400, 900);
+        window.show();
+
+        // Search the brake pads by part number and put 3 into the basket.
+        window.araedit()->setText("0986494123");
+        QTest::keyClick(window.araedit(), Qt::Key_Return);
+        StockListPage *stock = window.stockListPage();
+        QTRY_VERIFY(window.araedit()->isEnabled() && stock->stok() && stock->stok()->rowCount() >= 1);
+        const std::size_t no = stock->stok()->requireColumn("STOK_STOKNO");
+        for (std::size_t r = 0; r < stock->stok()->rowCount(); ++r)
+            if (stock->stok()->integer(r, no) == 1)
+                QVERIFY(stock->grid()->selectSourceRow(qint64(r)));
+        QTimer detail;
+        detail.setInterval(20);
+        connect(&detail, &QTimer::timeout, this, [&] {
+            if (auto *dialog = qobject_cast<Tstokayarinti *>(QApplication::activeModalWidget())) {
+                detail.stop();
+                dialog->adet->setValue(3);
+                dialog->ParcaliTus1->click();
+            }
+        });
+        detail.start();
+        stock->popstok()->actions().first()->trigger();
+        QVERIFY(!detail.isActive());
+
+        // "Sepet": both lines, both marked.
+        QTabWidget *tabs = window.sPageControl1();
+        BasketPage *basket = window.basketPage();
+        tabs->setCurrentWidget(basket);
+        QCOMPARE(tabs->tabText(tabs->indexOf(basket)), QStringLiteral("2=Sepet"));
+        DataGrid *grid = basket->grid();
+        QCOMPARE(grid->model()->rowCount(), 2);
+        QVERIFY(grid->view()->isColumnHidden(grid->columnOfKey("DURUM"))); // a dealer of kind 3
+        QTRY_VERIFY(!basket->lbluyarbakiye()->text().isEmpty());
+
+        // None marked: nothing to send.
+        basket->secimleriKaldir()->click();
+        OrderPanel *order = basket->orderPanel();
+        order->gonder()->click();
+        QCOMPARE(answerer.texts().last(), QStringLiteral("Gönderilecek Parça Yok "));
+
+        // Mark the brake pads only, by their "Seç" cell.
+        const auto lines = window.sepet().table();
+        const std::size_t stokno = lines->requireColumn("STOKNO");
+        const int pads = lines->integer(0, stokno) == 1 ? 0 : 1;
+        grid->view()->setCurrentIndex(grid->model()->index(grid->model()->viewRow(pads), grid->columnOfKey("SEC")));
+        basket->Deitir1Click();
+        // 1,234.50 × 3 = 3,703.50 less 40+10+5 % and the dealer's own 5 %: 1,804.900725, so
+        // 1,804.90; VAT 20 % 360.98; in all 2,165.88.
+        QCOMPARE(basket->totalLabel("aratoplaml")->text(), QStringLiteral("3.703,50"));
+        QCOMPARE(basket->totalLabel("indiriml")->text(), QStringLiteral("1.898,60"));
+        QCOMPARE(basket->totalLabel("nettutarl")->text(), QStringLiteral("1.804,90"));
+        QCOMPARE(basket->totalLabel("vergil")->text(), QStringLiteral("360,98"));
+        QCOMPARE(basket->totalLabel("geneltoplaml")->text(), QStringLiteral("2.165,88"));
+
+        // Delivery is preset to the second kind; the cargo kind and company are asked for.
+        QCOMPARE(order->teslimIndex(), 1);
+        order->gonder()->click();
+        QCOMPARE(answerer.texts().last(), QStringLiteral("Lütfen Kargo Türünü Seçiniz !"));
+        order->chooseKargo(0);
+        QCOMPARE(order->kargocombo()->currentIndex(), -1);
+        order->gonder()->click();
+        QCOMPARE(answerer.texts().last(), QStringLiteral("Lütfen Kargo  Seçiniz !"));
+        // Two companies share a name; the second is meant, and its own warning shows.
+        QCOMPARE(order->kargocombo()->itemText(4), order->kargocombo()->itemText(5));
+        order->kargocombo()->setCurrentIndex(5);
+        QVERIFY(order->uyarikargo()->text().contains(QStringLiteral("Anadolu")));
+        const QString note = QStringLiteral("Sabah teslim edilsin.\nKapı 2");
+        order->aciklamagir()->setPlainText(note);
+
+        // "Hayır" sends nothing and keeps every choice.
+        QString summary;
+        answerConfirmation(false, &summary);
+        order->gonder()->click();
+        QVERIFY(summary.contains(QStringLiteral("Tutar    : 2.165,88")));
+        QVERIFY(summary.endsWith(QStringLiteral("Açıklama : ") + note));
+        QVERIFY(store->orders(dealer.FCARINO).empty());
+        QCOMPARE(order->kargocombo()->currentIndex(), 5);
+
+        const int messages = answerer.texts().size();
+        answerConfirmation(true, &summary);
+        order->gonder()->click();
+        QCOMPARE(answerer.texts().size(), messages + 1);
+        QCOMPARE(answerer.texts().last(), QStringLiteral("Siparişiniz Gönderildi !"));
+        QCOMPARE(answerer.seen().last().caption, QStringLiteral("Bilgi"));
+        QVERIFY(order->aciklamagir()->toPlainText().isEmpty());
+        QCOMPARE(tabs->tabText(tabs->indexOf(basket)), QStringLiteral("1=Sepet"));
+        QCOMPARE(basket->totalLabel("geneltoplaml")->text(), QStringLiteral("0,00"));
+
+        // The order in the store: the marked line, the chosen company, the note whole.
+        const auto orders = store->orders(dealer.FCARINO);
+        QCOMPARE(orders.size(), std::size_t(1));
+        const store::Order &o = orders.front();
+        QCOMPARE(o.deliveryKind, 2);
+        QCOMPARE(o.cargoKind, 1);
+        QCOMPARE(o.cargoCompany, 5);
+        QCOMPARE(QString::fromStdString(o.note), note);
+        QCOMPARE(o.lines.size(), std::size_t(1));
+        QCOMPARE(o.lines.front().part, 1);
+        QCOMPARE(o.lines.front().quantity, 3000);
+        QCOMPARE(o.gross, 370350);
+        QCOMPARE(o.net, 180490);
+        QCOMPARE(o.vat, 36098);
+        // What stays in the basket is the unmarked line.
+        QCOMPARE(window.sepet().table()->rowCount(), std::size_t(1));
+        QCOMPARE(window.sepet().table()->integer(0, stokno), 2);
+    }
+};
+
+QTEST_MAIN(OrderingEndToEndTest)
+#include "ordering_e2e_test.moc"
