@@ -37,6 +37,28 @@ void registerBasketMethods(MethodRouter &router, store::Store &store) {
             session && store.updateBasketLine(*session, p.integer(1), p.integer(10), lineValues(p));
         reply.integer(changed ? 1 : 0);
     });
+    // A procedure cannot answer "refused", so a mark other than 0 or 1 is a bad request; an
+    // unknown line is not an error, another client may have deleted or ordered it.
+    router.add("SepetSecimGuncelle", [&store](const MethodParams &p, MethodReply &) {
+        const std::int32_t secim = p.integer(1);
+        if (secim != 0 && secim != 1)
+            throw BadRequest("secim must be 0 or 1, not " + std::to_string(secim));
+        store.markBasketLine(p.integer(0), secim == 1);
+    });
+    // The line of the session's customer; aciklamam describes it for the deletion record.
+    router.add("SepetSatirSil", [&store](const MethodParams &p, MethodReply &reply) {
+        const auto session = p.object<TSonucBilgisi>(0);
+        const bool deleted = session && store.deleteBasketLine(*session, session->FCARINO,
+                                                               p.integer(1), p.text(2));
+        reply.integer(deleted ? 1 : 0);
+    });
+    // 1 also for a basket that was already empty: the client only asks whether the call went
+    // through.
+    router.add("SepetHepsiniSil", [&store](const MethodParams &p, MethodReply &reply) {
+        const auto session = p.object<TSonucBilgisi>(0);
+        const bool cleared = session && store.clearBasket(*session, session->FCARINO);
+        reply.integer(cleared ? 1 : 0);
+    });
 }
 
 } // namespace varnel::appserver

@@ -57,6 +57,7 @@ void registerServerMethods(MethodRouter &router, store::Store &store) {
     registerSessionMethods(router, store);
     registerStockMethods(router, store);
     registerBasketMethods(router, store);
+    registerOrderMethods(router, store);
     registerPictureMethods(router, store);
 }
 

@@ -11,6 +11,7 @@ class Store;
 namespace varnel::appserver {
 
 void registerBasketMethods(MethodRouter &router, store::Store &store);
+void registerOrderMethods(MethodRouter &router, store::Store &store);
 void registerPictureMethods(MethodRouter &router, store::Store &store);
 
 } // namespace varnel::appserver

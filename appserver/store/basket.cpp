@@ -90,8 +90,28 @@ std::optional<CheckedValues> check(const BasketLineValues &v) {
     return c;
 }
 
-// A dealer's session writes its own customer's basket only; salespeople serve every customer.
-bool mayWrite(const TSonucBilgisi &session, std::int32_t customer) {
+bool exists(Database &db, std::string_view sql, std::int64_t id) {
+    Statement st(db.handle(), sql);
+    st.bind(1, id);
+    return st.step();
+}
+
+// At most `bytes` bytes of UTF-8 text, never cutting a character in two.
+std::string_view clipUtf8(std::string_view text, std::size_t bytes) {
+    if (text.size() <= bytes)
+        return text;
+    while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
+        --bytes;
+    return text.substr(0, bytes);
+}
+
+double thousandthsToNumber(std::int64_t thousandths) {
+    return static_cast<double>(thousandths) / 1000.0;
+}
+
+} // namespace
+
+bool mayWriteBasket(const TSonucBilgisi &session, std::int32_t customer) {
     switch (session.FMusteriTipi) {
     case 1:
     case 2: return true;
@@ -100,18 +120,6 @@ bool mayWrite(const TSonucBilgisi &session, std::int32_t customer) {
     default: return false;
     }
 }
-
-bool exists(Database &db, std::string_view sql, std::int64_t id) {
-    Statement st(db.handle(), sql);
-    st.bind(1, id);
-    return st.step();
-}
-
-double thousandthsToNumber(std::int64_t thousandths) {
-    return static_cast<double>(thousandths) / 1000.0;
-}
-
-} // namespace
 
 DataTable readBasket(Database &db, std::int32_t customer) {
     DataTable table;
@@ -195,7 +203,7 @@ bool addBasketLine(Database &db, const TSonucBilgisi &session, std::int32_t cust
                    const BasketLineValues &values, std::int32_t campaign) {
     const auto checked = check(values);
     if (!checked || campaign < 0 || barcode.size() > kMaxTextBytes ||
-        name.size() > kMaxTextBytes || !mayWrite(session, customer))
+        name.size() > kMaxTextBytes || !mayWriteBasket(session, customer))
         return false;
 
     Transaction tx(db);
@@ -242,7 +250,7 @@ SET barcode = excluded.barcode, part_name = excluded.part_name,
 bool updateBasketLine(Database &db, const TSonucBilgisi &session, std::int32_t customer,
                       std::int32_t line, const BasketLineValues &values) {
     const auto checked = check(values);
-    if (!checked || !mayWrite(session, customer))
+    if (!checked || !mayWriteBasket(session, customer))
         return false;
 
     Transaction tx(db);
@@ -265,6 +273,58 @@ WHERE id = ?1 AND customer_id = ?2
     update.run();
     if (sqlite3_changes(db.handle()) != 1)
         return false;
+    tx.commit();
+    return true;
+}
+
+bool markBasketLine(Database &db, std::int32_t line, bool marked) {
+    Statement update(db.handle(), "UPDATE basket_lines SET selected = ?2 WHERE id = ?1");
+    update.bind(1, static_cast<std::int64_t>(line)).bind(2, marked ? 1 : 0).run();
+    return sqlite3_changes(db.handle()) == 1;
+}
+
+bool deleteBasketLine(Database &db, const TSonucBilgisi &session, std::int32_t customer,
+                      std::int32_t line, std::string_view explanation) {
+    if (!mayWriteBasket(session, customer))
+        return false;
+    Transaction tx(db);
+    Statement record(db.handle(), R"sql(
+INSERT INTO basket_deletions (deleted_at, user_id, customer_id, line_id, part_id, line_text)
+SELECT strftime('%Y-%m-%dT%H:%M:%S', 'now', 'localtime'), ?3, customer_id, id, part_id, ?4
+FROM basket_lines WHERE id = ?1 AND customer_id = ?2
+)sql");
+    record.bind(1, static_cast<std::int64_t>(line))
+        .bind(2, static_cast<std::int64_t>(customer))
+        .bind(3, static_cast<std::int64_t>(session.FSirano))
+        .bind(4, clipUtf8(explanation, kMaxTextBytes * 2));
+    record.run();
+    if (sqlite3_changes(db.handle()) != 1)
+        return false;
+    Statement remove(db.handle(), "DELETE FROM basket_lines WHERE id = ?1");
+    remove.bind(1, static_cast<std::int64_t>(line)).run();
+    tx.commit();
+    return true;
+}
+
+bool clearBasket(Database &db, const TSonucBilgisi &session, std::int32_t customer) {
+    if (!mayWriteBasket(session, customer))
+        return false;
+    Transaction tx(db);
+    if (!exists(db, "SELECT 1 FROM customers WHERE id = ?1", customer))
+        return false;
+    // Whole-basket deletions carry no text from the client: the line is described as the
+    // client describes a single one, barcode and name.
+    Statement record(db.handle(), R"sql(
+INSERT INTO basket_deletions (deleted_at, user_id, customer_id, line_id, part_id, line_text)
+SELECT strftime('%Y-%m-%dT%H:%M:%S', 'now', 'localtime'), ?2, customer_id, id, part_id,
+       barcode || '-' || part_name
+FROM basket_lines WHERE customer_id = ?1 ORDER BY id
+)sql");
+    record.bind(1, static_cast<std::int64_t>(customer))
+        .bind(2, static_cast<std::int64_t>(session.FSirano));
+    record.run();
+    Statement remove(db.handle(), "DELETE FROM basket_lines WHERE customer_id = ?1");
+    remove.bind(1, static_cast<std::int64_t>(customer)).run();
     tx.commit();
     return true;
 }

@@ -356,6 +356,8 @@ constexpr std::int64_t kShortPicture = static_cast<std::int64_t>(kGroups.size())
 constexpr std::int64_t kBrokenPicture = kShortPicture + 1;
 constexpr std::size_t kFixedParts = 6;
 constexpr std::string_view kDemoRegistered = "2024-01-15 09:00:00";
+constexpr std::int64_t kDemoOverdueCents = 1245075;
+constexpr std::int64_t kDemoOverdueDays = 45;
 
 // ---- writing -------------------------------------------------------------------------------
 
@@ -545,6 +547,20 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?
             if (i <= kFixedParts)
                 fixPart(p);
             insert(st, p);
+        }
+    }
+
+    // Customer 1 owes the documented amount, customer 2 nothing; about one customer in five of
+    // the others has something overdue.
+    void overdueBalances() {
+        Statement st(m_db.handle(), "INSERT INTO overdue_balances (customer_id, amount_cents, "
+                                    "days) VALUES (?1, ?2, ?3)");
+        st.bind(1, 1).bind(2, kDemoOverdueCents).bind(3, kDemoOverdueDays).run();
+        for (std::int64_t c = 3; c <= kCustomers; ++c) {
+            if (!m_rnd.percent(20))
+                continue;
+            st.bind(1, c).bind(2, m_rnd.between(5000, 25000000)).bind(3, m_rnd.between(1, 180));
+            st.run();
         }
     }
 
@@ -854,6 +870,7 @@ void fill(Database &db, std::size_t parts, std::uint64_t seed) {
     writer.brandsAndGroups();
     writer.pictures();
     writer.parts(parts);
+    writer.overdueBalances();
 
     rebuildPartSearch(db);
     tx.commit();

@@ -90,6 +90,24 @@ LineAmounts lineAmounts(std::int64_t unitPriceCents, std::int64_t quantityThousa
     return a;
 }
 
+std::string turkishAmount(std::int64_t cents) {
+    // Unsigned, so the most negative amount has a magnitude too.
+    const std::uint64_t magnitude =
+        cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+    const std::string whole = std::to_string(magnitude / 100);
+    std::string text = cents < 0 ? "-" : "";
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            text += '.';
+        text += whole[i];
+    }
+    const auto kurus = static_cast<int>(magnitude % 100);
+    text += ',';
+    text += static_cast<char>('0' + kurus / 10);
+    text += static_cast<char>('0' + kurus % 10);
+    return text;
+}
+
 std::string discountText(const DiscountChain &ratesPercent) {
     std::string text;
     for (double rate : ratesPercent) {

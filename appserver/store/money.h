@@ -40,6 +40,10 @@ struct LineAmounts {
 LineAmounts lineAmounts(std::int64_t unitPriceCents, std::int64_t quantityThousandths,
                         const DiscountChain &ratesPercent, double vatPercent);
 
+// An amount as Turkish texts write it: "." between thousands, "," before the kuruş
+// ("12.450,75", "-0,05").
+std::string turkishAmount(std::int64_t cents);
+
 inline double centsToLira(std::int64_t cents) {
     return static_cast<double>(cents) / 100.0;
 }

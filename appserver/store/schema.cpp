@@ -210,6 +210,145 @@ CREATE TABLE basket_lines (
 CREATE INDEX basket_lines_part ON basket_lines (part_id);
 )sql";
 
+// Ordering. Basket lines are rebuilt with AUTOINCREMENT so that the number of a deleted or
+// ordered line is never given to a new one: a client still showing the old line must not mark
+// or delete the new one by it. Orders keep their lines' values and amounts as the basket showed
+// them when the order was saved (prices in kuruş, quantities in thousandths), so later changes
+// to parts or prices do not change an order. Delivery kinds, cargo kinds and the cargo
+// companies of each kind are the wholesaler's lists; `position` orders them as the client lists
+// them. The overdue balance is what the accounting system last reported per customer.
+constexpr const char *kMigration3 = R"sql(
+CREATE TABLE basket_lines_v3 (
+    id                INTEGER PRIMARY KEY AUTOINCREMENT,
+    customer_id       INTEGER NOT NULL REFERENCES customers (id) ON DELETE CASCADE,
+    part_id           INTEGER NOT NULL REFERENCES parts (id),
+    barcode           TEXT NOT NULL,
+    part_name         TEXT NOT NULL,
+    quantity_milli    INTEGER NOT NULL CHECK (quantity_milli > 0 AND quantity_milli <= 100000000),
+    vat_rate          REAL NOT NULL CHECK (vat_rate >= 0 AND vat_rate <= 100),
+    unit_price_cents  INTEGER NOT NULL CHECK (unit_price_cents >= 0),
+    disc1             REAL NOT NULL DEFAULT 0 CHECK (disc1 >= 0 AND disc1 <= 100),
+    disc2             REAL NOT NULL DEFAULT 0 CHECK (disc2 >= 0 AND disc2 <= 100),
+    disc3             REAL NOT NULL DEFAULT 0 CHECK (disc3 >= 0 AND disc3 <= 100),
+    disc4             REAL NOT NULL DEFAULT 0 CHECK (disc4 >= 0 AND disc4 <= 100),
+    placed_by         INTEGER NOT NULL REFERENCES users (id),
+    campaign          INTEGER NOT NULL DEFAULT 0 CHECK (campaign >= 0),
+    selected          INTEGER NOT NULL DEFAULT 1 CHECK (selected IN (0, 1)),
+    placed_at         TEXT NOT NULL,
+    UNIQUE (customer_id, part_id)
+);
+INSERT INTO basket_lines_v3
+    (id, customer_id, part_id, barcode, part_name, quantity_milli, vat_rate, unit_price_cents,
+     disc1, disc2, disc3, disc4, placed_by, campaign, selected, placed_at)
+SELECT id, customer_id, part_id, barcode, part_name, quantity_milli, vat_rate, unit_price_cents,
+       disc1, disc2, disc3, disc4, placed_by, campaign, selected, placed_at
+FROM basket_lines;
+DROP TABLE basket_lines;
+ALTER TABLE basket_lines_v3 RENAME TO basket_lines;
+CREATE INDEX basket_lines_part ON basket_lines (part_id);
+
+-- Who deleted which basket line, with the text the client described it by.
+CREATE TABLE basket_deletions (
+    id          INTEGER PRIMARY KEY,
+    deleted_at  TEXT NOT NULL,
+    user_id     INTEGER NOT NULL,
+    customer_id INTEGER NOT NULL,
+    line_id     INTEGER NOT NULL,
+    part_id     INTEGER NOT NULL,
+    line_text   TEXT NOT NULL
+);
+
+CREATE TABLE delivery_kinds (
+    id       INTEGER PRIMARY KEY,
+    name     TEXT NOT NULL,
+    position INTEGER NOT NULL
+);
+
+CREATE TABLE cargo_kinds (
+    id       INTEGER PRIMARY KEY,
+    name     TEXT NOT NULL,
+    position INTEGER NOT NULL
+);
+
+-- A company as offered under one cargo kind; names need not be unique, the id tells them apart.
+CREATE TABLE cargo_companies (
+    id            INTEGER PRIMARY KEY,
+    cargo_kind_id INTEGER NOT NULL REFERENCES cargo_kinds (id),
+    name          TEXT NOT NULL,
+    warning       TEXT NOT NULL DEFAULT '',
+    position      INTEGER NOT NULL
+);
+CREATE INDEX cargo_companies_kind ON cargo_companies (cargo_kind_id, position);
+
+CREATE TABLE orders (
+    id               INTEGER PRIMARY KEY AUTOINCREMENT,
+    customer_id      INTEGER NOT NULL REFERENCES customers (id),
+    placed_at        TEXT NOT NULL,
+    delivery_kind_id INTEGER NOT NULL REFERENCES delivery_kinds (id),
+    cargo_kind_id    INTEGER NOT NULL REFERENCES cargo_kinds (id),
+    cargo_company_id INTEGER NOT NULL REFERENCES cargo_companies (id),
+    placed_by        INTEGER NOT NULL REFERENCES users (id),
+    placer_note      TEXT NOT NULL DEFAULT '',
+    receiver_note    TEXT NOT NULL DEFAULT '',
+    status           TEXT NOT NULL DEFAULT 'Beklemede',
+    gross_cents      INTEGER NOT NULL,
+    discount_cents   INTEGER NOT NULL,
+    vat_cents        INTEGER NOT NULL,
+    net_cents        INTEGER NOT NULL
+);
+CREATE INDEX orders_customer ON orders (customer_id);
+
+CREATE TABLE order_lines (
+    id               INTEGER PRIMARY KEY,
+    order_id         INTEGER NOT NULL REFERENCES orders (id) ON DELETE CASCADE,
+    basket_line_id   INTEGER NOT NULL,
+    part_id          INTEGER NOT NULL REFERENCES parts (id),
+    barcode          TEXT NOT NULL,
+    part_name        TEXT NOT NULL,
+    quantity_milli   INTEGER NOT NULL CHECK (quantity_milli > 0),
+    unit_price_cents INTEGER NOT NULL,
+    disc1            REAL NOT NULL,
+    disc2            REAL NOT NULL,
+    disc3            REAL NOT NULL,
+    disc4            REAL NOT NULL,
+    vat_rate         REAL NOT NULL,
+    placed_by        INTEGER NOT NULL REFERENCES users (id),
+    campaign         INTEGER NOT NULL,
+    gross_cents      INTEGER NOT NULL,
+    discount_cents   INTEGER NOT NULL,
+    net_unit_cents   INTEGER NOT NULL,
+    net_cents        INTEGER NOT NULL,
+    vat_cents        INTEGER NOT NULL,
+    total_cents      INTEGER NOT NULL,
+    delivered_milli  INTEGER NOT NULL DEFAULT 0,
+    remaining_milli  INTEGER NOT NULL
+);
+CREATE INDEX order_lines_order ON order_lines (order_id);
+CREATE INDEX order_lines_part ON order_lines (part_id);
+
+CREATE TABLE overdue_balances (
+    customer_id  INTEGER PRIMARY KEY REFERENCES customers (id) ON DELETE CASCADE,
+    amount_cents INTEGER NOT NULL CHECK (amount_cents >= 0),
+    days         INTEGER NOT NULL CHECK (days >= 0)
+);
+
+INSERT INTO delivery_kinds (id, name, position) VALUES
+    (1, 'Gel Al', 1), (2, 'Adrese Teslim', 2), (3, 'Kargo ile', 3);
+INSERT INTO cargo_kinds (id, name, position) VALUES
+    (1, 'Alıcı Ödemeli', 1), (2, 'Gönderici Ödemeli', 2), (3, 'Anlaşmalı Kargo', 3);
+INSERT INTO cargo_companies (id, cargo_kind_id, name, warning, position) VALUES
+    (1, 1, 'ARAS KARGO', 'Cumartesi teslimat yapılmaz.', 1),
+    (2, 1, 'YURTİÇİ KARGO', '', 2),
+    (3, 1, 'MNG KARGO', '', 3),
+    (4, 1, 'ŞEHİR İÇİ KURYE', 'Yalnız Avrupa yakası, aynı gün teslim.', 4),
+    (5, 1, 'ŞEHİR İÇİ KURYE', 'Yalnız Anadolu yakası, ertesi gün teslim.', 5),
+    (6, 2, 'ARAS KARGO', 'Cumartesi teslimat yapılmaz.', 1),
+    (7, 2, 'YURTİÇİ KARGO', '', 2),
+    (8, 2, 'SÜRAT KARGO', 'Saat 15:00''ten sonraki siparişler ertesi gün çıkar.', 3),
+    (9, 3, 'MNG KARGO', 'Anlaşmalı fiyat: desi başı 45,00 TL.', 1),
+    (10, 3, 'PTT KARGO', '', 2);
+)sql";
+
 struct Migration {
     int version;
     const char *sql;
@@ -219,6 +358,7 @@ struct Migration {
 constexpr Migration kMigrations[] = {
     {1, kMigration1},
     {2, kMigration2},
+    {3, kMigration3},
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 

@@ -2,6 +2,7 @@
 
 #include "basket.h"
 #include "money.h"
+#include "orders.h"
 #include "schema.h"
 #include "sqlite.h"
 #include "store.h"
@@ -388,6 +389,53 @@ class SqliteStore final : public Store {
                           const BasketLineValues &values) override {
         auto conn = m_pool.acquire();
         return store::updateBasketLine(conn->db(), session, customer, line, values);
+    }
+
+    bool markBasketLine(std::int32_t line, bool marked) override {
+        auto conn = m_pool.acquire();
+        return store::markBasketLine(conn->db(), line, marked);
+    }
+
+    bool deleteBasketLine(const TSonucBilgisi &session, std::int32_t customer, std::int32_t line,
+                          std::string_view explanation) override {
+        auto conn = m_pool.acquire();
+        return store::deleteBasketLine(conn->db(), session, customer, line, explanation);
+    }
+
+    bool clearBasket(const TSonucBilgisi &session, std::int32_t customer) override {
+        auto conn = m_pool.acquire();
+        return store::clearBasket(conn->db(), session, customer);
+    }
+
+    DataTable deliveryKinds() override {
+        auto conn = m_pool.acquire();
+        return readDeliveryKinds(conn->db());
+    }
+
+    DataTable cargoKinds() override {
+        auto conn = m_pool.acquire();
+        return readCargoKinds(conn->db());
+    }
+
+    DataTable cargoCompanies(std::int32_t cargoKind) override {
+        auto conn = m_pool.acquire();
+        return readCargoCompanies(conn->db(), cargoKind);
+    }
+
+    std::string overdueWarning(std::int32_t customer) override {
+        auto conn = m_pool.acquire();
+        return readOverdueWarning(conn->db(), customer);
+    }
+
+    std::optional<std::int32_t> placeOrder(const TSonucBilgisi &session,
+                                           const OrderRequest &request) override {
+        auto conn = m_pool.acquire();
+        return store::placeOrder(conn->db(), session, request);
+    }
+
+    std::vector<Order> orders(std::int32_t customer) override {
+        auto conn = m_pool.acquire();
+        return readOrders(conn->db(), customer);
     }
 
     std::optional<Picture> picture(std::int32_t part) override {

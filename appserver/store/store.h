@@ -1,7 +1,8 @@
 #pragma once
 
-// The application server's data: accounts, workstations and the parts catalogue. Store is the
-// interface the request handlers use; SQLite is the engine for now, others can follow.
+// The application server's data: accounts, workstations, the parts catalogue, baskets and
+// orders. Store is the interface the request handlers use; SQLite is the engine for now, others
+// can follow.
 
 #include "server/datatable.h"
 #include "server/transferobjects.h"
@@ -50,6 +51,58 @@ struct BasketLineValues {
 struct Picture {
     std::string bytes;
     std::string contentType;
+};
+
+// What SiparisKaydet asks for: an order for `customer` from the marked lines of its basket.
+struct OrderRequest {
+    std::int32_t customer = 0;
+    std::int32_t deliveryKind = 0; // an ID of deliveryKinds()
+    std::int32_t cargoKind = 0;    // an ID of cargoKinds()
+    std::int32_t cargoCompany = 0; // a SIRANO of cargoCompanies(cargoKind)
+    std::string note;              // the placer's note, kept whole
+    std::int32_t placedBy = 0;     // the placing user's serial
+};
+
+// One line of a saved order: the basket line's values and amounts as SepetVer2 showed them
+// when the order was saved. Prices and amounts in kuruş, quantities in thousandths.
+struct OrderLine {
+    std::int32_t basketLine = 0; // the SIRANO the line had in the basket
+    std::int32_t part = 0;
+    std::string barcode;
+    std::string name;
+    std::int64_t quantity = 0;
+    std::int64_t unitPrice = 0;
+    std::array<double, 4> discounts{};
+    double vatRate = 0;
+    std::int32_t placedBy = 0;
+    std::int32_t campaign = 0;
+    std::int64_t gross = 0;    // TUTAR
+    std::int64_t discount = 0; // INDIRIMTUTAR
+    std::int64_t netUnit = 0;  // NETBIRIMFIYAT
+    std::int64_t net = 0;      // NETTUTAR
+    std::int64_t vat = 0;      // VERGITUTARI
+    std::int64_t total = 0;    // KDVLITUTAR
+    std::int64_t delivered = 0; // TESLIMEDILEN
+    std::int64_t remaining = 0; // KALAN
+};
+
+// A saved order with its lines in basket line order. The totals are the sums of the lines'.
+struct Order {
+    std::int32_t id = 0;             // IDNO
+    std::int32_t customer = 0;
+    std::string placedAt;            // local time, "YYYY-MM-DDTHH:MM:SS"
+    std::int32_t deliveryKind = 0;
+    std::int32_t cargoKind = 0;
+    std::int32_t cargoCompany = 0;
+    std::int32_t placedBy = 0;
+    std::string note;                // VERENINNOTU
+    std::string receiverNote;        // ALANNOTU, empty until the wholesaler answers
+    std::string status;              // DURUM, "Beklemede" when saved
+    std::int64_t gross = 0;          // TUTAR
+    std::int64_t discount = 0;       // INDIRIMTUTAR
+    std::int64_t vat = 0;            // VERGI
+    std::int64_t net = 0;            // NETTUTAR
+    std::vector<OrderLine> lines;
 };
 
 // Every method may be called from several threads at once.
@@ -102,6 +155,45 @@ class Store {
     virtual bool updateBasketLine(const TSonucBilgisi &session, std::int32_t customer,
                                   std::int32_t line, const BasketLineValues &values) = 0;
 
+    // Sets the mark (SEC) of a basket line. False when there is no such line; nothing changes.
+    virtual bool markBasketLine(std::int32_t line, bool marked) = 0;
+
+    // Deletes one of the customer's lines and records the deletion with `explanation` (the
+    // client's description of the line, its first 400 bytes) and the session's user. False, with nothing written,
+    // when the customer has no such line or the session may not write this customer's basket.
+    virtual bool deleteBasketLine(const TSonucBilgisi &session, std::int32_t customer,
+                                  std::int32_t line, std::string_view explanation) = 0;
+
+    // Deletes every line of the customer's basket, recording each. True also when the basket
+    // was empty; false, with nothing written, for an unknown customer or a session that may
+    // not write this customer's basket.
+    virtual bool clearBasket(const TSonucBilgisi &session, std::int32_t customer) = 0;
+
+    // The lists the order dialog offers, in the order it shows them: delivery kinds and cargo
+    // kinds with columns ID (int32) and ADI (string); the companies of one cargo kind with
+    // SIRANO (int32), ADI and UYARI (strings, UYARI possibly empty). Company names need not be
+    // unique. An unknown cargo kind has no companies.
+    virtual DataTable deliveryKinds() = 0;
+    virtual DataTable cargoKinds() = 0;
+    virtual DataTable cargoCompanies(std::int32_t cargoKind) = 0;
+
+    // The customer's overdue-payment warning, e.g. "Vadesi geçmiş 12.450,75 TL borcunuz
+    // bulunmaktadır. (45 gün)"; empty when nothing is overdue or the customer is unknown.
+    virtual std::string overdueWarning(std::int32_t customer) = 0;
+
+    // Saves an order from the marked lines of the customer's basket and removes those lines
+    // from the basket, all in one transaction; unmarked lines stay. Returns the new order's
+    // IDNO, or nullopt with nothing written when there is no marked line, the customer or the
+    // placing user does not exist, the session may not write this customer's basket (as for
+    // addBasketLine), or the delivery kind, cargo kind or company is unknown or the company
+    // does not belong to the cargo kind. Two calls for one basket never order a line twice:
+    // the later finds no marked line.
+    virtual std::optional<std::int32_t> placeOrder(const TSonucBilgisi &session,
+                                                   const OrderRequest &request) = 0;
+
+    // The customer's orders by IDNO, with their lines; for tests and later order screens.
+    virtual std::vector<Order> orders(std::int32_t customer) = 0;
+
     // The part's picture; nullopt when it has none or does not exist.
     virtual std::optional<Picture> picture(std::int32_t part) = 0;
 };
@@ -133,6 +225,20 @@ std::unique_ptr<Store> openSqliteStore(const std::string &path);
 //   STOK_STOKNO 5  AMORTİSÖR ARKA SOL VENDA 1.3  "FB4512", campaign 899.90 instead of 1,050.00
 //   STOK_STOKNO 6  BUJİ ALVERA 1.4 16V  "BJ 4471", campaign 4.69 instead of 5.20, less 50
 //                  (net 2.35, with VAT 2.82)
+//   delivery kinds (TeslimVer)  1 Gel Al, 2 Adrese Teslim, 3 Kargo ile
+//   cargo kinds (KargoVer)      1 Alıcı Ödemeli, 2 Gönderici Ödemeli, 3 Anlaşmalı Kargo
+//   cargo companies (KargolarVer), SIRANO ADI (UYARI) in their order:
+//                  kind 1: 1 ARAS KARGO (Cumartesi teslimat yapılmaz.), 2 YURTİÇİ KARGO,
+//                          3 MNG KARGO, 4 ŞEHİR İÇİ KURYE (Yalnız Avrupa yakası, aynı gün
+//                          teslim.), 5 ŞEHİR İÇİ KURYE (Yalnız Anadolu yakası, ertesi gün
+//                          teslim.): two companies of one name, told apart by SIRANO
+//                  kind 2: 6 ARAS KARGO (Cumartesi teslimat yapılmaz.), 7 YURTİÇİ KARGO,
+//                          8 SÜRAT KARGO (Saat 15:00'ten sonraki siparişler ertesi gün çıkar.)
+//                  kind 3: 9 MNG KARGO (Anlaşmalı fiyat: desi başı 45,00 TL.), 10 PTT KARGO
+//                  these lists also come with the migration to schema 3
+//   overdue        customer 1: "Vadesi geçmiş 12.450,75 TL borcunuz bulunmaktadır. (45 gün)";
+//                  customer 2: nothing overdue (empty text)
+//   baskets, orders empty
 //   pictures       320×240 JPEG pictures, one per part group, shared by the group's parts that
 //                  have one (RESIM 1); for the picture rules of the client:
 //                  STOK_STOKNO 1, 4 and 6: a JPEG picture of more than 1200 bytes

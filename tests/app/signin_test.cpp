@@ -10,6 +10,8 @@
 #include "app/workstationid.h"
 #include "appserver/appserver.h"
 #include "appserver/store/store.h"
+#include "ordering/basketpage.h"
+#include "widgets/datagrid.h"
 #include "messagebox_answerer.h"
 #include "support/testserver.h"
 
@@ -152,6 +154,11 @@ private slots:
         QVERIFY(window.musteritus()->isHidden());
         QVERIFY(findColumn(window.stockColumns(), "KAMPFIYAT")->offered);
         QVERIFY(!findColumn(window.stockColumns(), "KALAN")->shown);
+        // The basket has no status column for this kind, and no stock quantities.
+        const GridColumns &basket = window.basketPage()->grid()->columns();
+        QVERIFY(!findColumn(basket, "DURUM")->shown && !findColumn(basket, "DURUM")->offered);
+        QVERIFY(!findColumn(basket, "KALAN")->shown);
+        QVERIFY(findColumn(basket, "SEC")->shown && !findColumn(basket, "SEC")->offered);
         auto *user = window.findChild<QLabel *>("kullanicilbl");
         QTRY_COMPARE(user->text(), QStringLiteral("BAYI"));
         QCOMPARE(window.findChild<QLabel *>("saticilbl")->text(),
@@ -188,6 +195,7 @@ private slots:
         QVERIFY(!findColumn(window.stockColumns(), "KAMPFIYAT")->shown);
         QVERIFY(!findColumn(window.stockColumns(), "K")->offered);
         QVERIFY(!window.R1()->isVisible());
+        QVERIFY(findColumn(window.basketPage()->grid()->columns(), "DURUM")->shown);
     }
 
     void salespersonSeesReportsAndQuantities() {
@@ -199,6 +207,9 @@ private slots:
         QVERIFY(!window.musteritus()->isHidden());
         for (const char *field : {"KALAN", "ALINANSIPARIS", "VERILENSIPARIS"})
             QVERIFY(findColumn(window.stockColumns(), field)->shown);
+        const GridColumns &basket = window.basketPage()->grid()->columns();
+        QVERIFY(findColumn(basket, "KALAN")->shown && findColumn(basket, "KALAN")->offered);
+        QVERIFY(findColumn(basket, "DURUM")->shown);
     }
 };
 

@@ -295,12 +295,15 @@ TEST(BasketMigration, AVersionOneDatabaseGetsABasketAndKeepsItsParts) {
     const std::string path = copyOfDemoDatabase(dir, "v1.db");
     {
         RawDb db(path, true);
-        db.exec("PRAGMA foreign_keys = OFF; DROP TABLE basket_lines; "
+        db.exec("PRAGMA foreign_keys = OFF; DROP TABLE order_lines; DROP TABLE orders; "
+                "DROP TABLE basket_deletions; DROP TABLE cargo_companies; "
+                "DROP TABLE cargo_kinds; DROP TABLE delivery_kinds; "
+                "DROP TABLE overdue_balances; DROP TABLE basket_lines; "
                 "ALTER TABLE parts DROP COLUMN picture_id; DROP TABLE pictures; "
                 "PRAGMA user_version = 1");
     }
     auto store = openSqliteStore(path);
-    EXPECT_EQ(RawDb(path).integer("PRAGMA user_version"), 2);
+    EXPECT_EQ(RawDb(path).integer("PRAGMA user_version"), 3);
     EXPECT_EQ(RawDb(path).integer("SELECT count(*) FROM parts"),
               static_cast<long long>(testing::kDemoParts));
     const TSonucBilgisi dealer = store->workstationAccount("DEMO-BAYI").value();

@@ -18,7 +18,8 @@ std::string dump(const std::string &path) {
     RawDb db(path);
     std::string out;
     for (const char *table : {"settings", "brands", "part_groups", "salespeople", "customers",
-                              "users", "workstations", "parts"}) {
+                              "users", "workstations", "parts", "delivery_kinds",
+                              "cargo_kinds", "cargo_companies", "overdue_balances"}) {
         out += std::string("== ") + table + "\n";
         for (const auto &row : db.rows(std::string("SELECT * FROM ") + table + " ORDER BY 1")) {
             for (const auto &cell : row)
@@ -92,6 +93,9 @@ TEST(DemoDatabase, LooksLikeAWholesalersCatalogue) {
     EXPECT_EQ(db.integer("SELECT count(*) FROM brands"), 15);
     EXPECT_EQ(db.integer("SELECT count(*) FROM salespeople"), 6);
     EXPECT_EQ(db.integer("SELECT count(*) FROM customers"), 300);
+    const double overdue = static_cast<double>(db.integer(
+        "SELECT count(*) FROM overdue_balances WHERE amount_cents > 0"));
+    EXPECT_TRUE(overdue >= 30 && overdue <= 90) << overdue << " customers with overdue debt";
     EXPECT_EQ(db.integer("SELECT count(*) FROM customers c WHERE NOT EXISTS "
                          "(SELECT 1 FROM users u WHERE u.customer_id = c.id)"),
               0);
@@ -101,7 +105,7 @@ TEST(DemoDatabase, LooksLikeAWholesalersCatalogue) {
     EXPECT_EQ(db.integer("SELECT count(*) FROM settings WHERE key = 'client_version' "
                          "AND value = '2'"),
               1);
-    EXPECT_EQ(db.integer("PRAGMA user_version"), 2);
+    EXPECT_EQ(db.integer("PRAGMA user_version"), 3);
     EXPECT_EQ(db.rows("PRAGMA journal_mode")[0][0], "t:wal");
     EXPECT_TRUE(db.rows("PRAGMA foreign_key_check").empty()) << "dangling references";
 }

@@ -152,3 +152,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace varnel::store
+
+namespace varnel::store {
+namespace {
+
+TEST(TurkishAmount, GroupsThousandsWithDotsAndWritesKurusAfterAComma) {
+    const struct {
+        std::int64_t cents;
+        const char *text;
+    } cases[] = {
+        {0, "0,00"},
+        {5, "0,05"},
+        {100, "1,00"},
+        {99999, "999,99"},
+        {100000, "1.000,00"},
+        {1245075, "12.450,75"},
+        {123456789, "1.234.567,89"},
+        {10000000000, "100.000.000,00"},
+        {-5, "-0,05"},
+        {-1245075, "-12.450,75"},
+        {std::numeric_limits<std::int64_t>::max(), "92.233.720.368.547.758,07"},
+        {std::numeric_limits<std::int64_t>::min(), "-92.233.720.368.547.758,08"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(turkishAmount(c.cents), c.text) << c.cents;
+}
+
+} // namespace
+} // namespace varnel::store

@@ -1,0 +1,254 @@
+#include "orders.h"
+
+#include "basket.h"
+#include "money.h"
+
+#include <initializer_list>
+
+namespace varnel::store {
+
+namespace {
+
+DataTable idNameTable(Database &db, std::string_view sql) {
+    DataTable table;
+    table.addColumn("ID", ColumnType::Int32);
+    table.addColumn("ADI", ColumnType::String);
+    Statement st(db.handle(), sql);
+    while (st.step()) {
+        const std::size_t row = table.appendRow();
+        table.setInteger(row, 0, st.integer(0));
+        table.setText(row, 1, std::string(st.text(1)));
+    }
+    return table;
+}
+
+bool exists(Database &db, std::string_view sql, std::initializer_list<std::int64_t> values) {
+    Statement st(db.handle(), sql);
+    int index = 0;
+    for (const std::int64_t v : values)
+        st.bind(++index, v);
+    return st.step();
+}
+
+std::vector<OrderLine> markedLines(Database &db, std::int32_t customer) {
+    Statement st(db.handle(), R"sql(
+SELECT id, part_id, barcode, part_name, quantity_milli, unit_price_cents, disc1, disc2, disc3,
+       disc4, vat_rate, placed_by, campaign
+FROM basket_lines
+WHERE customer_id = ?1 AND selected = 1
+ORDER BY id
+)sql");
+    st.bind(1, static_cast<std::int64_t>(customer));
+    std::vector<OrderLine> lines;
+    while (st.step()) {
+        OrderLine &l = lines.emplace_back();
+        l.basketLine = static_cast<std::int32_t>(st.integer(0));
+        l.part = static_cast<std::int32_t>(st.integer(1));
+        l.barcode = std::string(st.text(2));
+        l.name = std::string(st.text(3));
+        l.quantity = st.integer(4);
+        l.unitPrice = st.integer(5);
+        l.discounts = {st.number(6), st.number(7), st.number(8), st.number(9)};
+        l.vatRate = st.number(10);
+        l.placedBy = static_cast<std::int32_t>(st.integer(11));
+        l.campaign = static_cast<std::int32_t>(st.integer(12));
+        // The same arithmetic as readBasket, so the order keeps what the basket showed.
+        const LineAmounts a = lineAmounts(l.unitPrice, l.quantity, l.discounts, l.vatRate);
+        l.gross = a.grossCents;
+        l.discount = a.discountCents;
+        l.netUnit = a.netUnitCents;
+        l.net = a.netCents;
+        l.vat = a.vatCents;
+        l.total = a.totalCents;
+        l.delivered = 0;
+        l.remaining = l.quantity;
+    }
+    return lines;
+}
+
+} // namespace
+
+DataTable readDeliveryKinds(Database &db) {
+    return idNameTable(db, "SELECT id, name FROM delivery_kinds ORDER BY position, id");
+}
+
+DataTable readCargoKinds(Database &db) {
+    return idNameTable(db, "SELECT id, name FROM cargo_kinds ORDER BY position, id");
+}
+
+DataTable readCargoCompanies(Database &db, std::int32_t cargoKind) {
+    DataTable table;
+    table.addColumn("SIRANO", ColumnType::Int32);
+    table.addColumn("ADI", ColumnType::String);
+    table.addColumn("UYARI", ColumnType::String);
+    Statement st(db.handle(), "SELECT id, name, warning FROM cargo_companies "
+                              "WHERE cargo_kind_id = ?1 ORDER BY position, id");
+    st.bind(1, static_cast<std::int64_t>(cargoKind));
+    while (st.step()) {
+        const std::size_t row = table.appendRow();
+        table.setInteger(row, 0, st.integer(0));
+        table.setText(row, 1, std::string(st.text(1)));
+        table.setText(row, 2, std::string(st.text(2)));
+    }
+    return table;
+}
+
+std::string readOverdueWarning(Database &db, std::int32_t customer) {
+    Statement st(db.handle(),
+                 "SELECT amount_cents, days FROM overdue_balances WHERE customer_id = ?1");
+    st.bind(1, static_cast<std::int64_t>(customer));
+    if (!st.step() || st.integer(0) <= 0)
+        return {};
+    return "Vadesi geçmiş " + turkishAmount(st.integer(0)) + " TL borcunuz bulunmaktadır. (" +
+           std::to_string(st.integer(1)) + " gün)";
+}
+
+std::optional<std::int32_t> placeOrder(Database &db, const TSonucBilgisi &session,
+                                       const OrderRequest &r) {
+    if (!mayWriteBasket(session, r.customer))
+        return std::nullopt;
+
+    // BEGIN IMMEDIATE: a second order for the same basket waits here and then finds the
+    // lines gone, so no line is ordered twice.
+    Transaction tx(db);
+    if (!exists(db, "SELECT 1 FROM customers WHERE id = ?1", {r.customer}) ||
+        !exists(db, "SELECT 1 FROM users WHERE id = ?1", {r.placedBy}) ||
+        !exists(db, "SELECT 1 FROM delivery_kinds WHERE id = ?1", {r.deliveryKind}) ||
+        !exists(db, "SELECT 1 FROM cargo_companies WHERE id = ?1 AND cargo_kind_id = ?2",
+                {r.cargoCompany, r.cargoKind}))
+        return std::nullopt;
+    const std::vector<OrderLine> lines = markedLines(db, r.customer);
+    if (lines.empty())
+        return std::nullopt;
+
+    std::int64_t gross = 0, discount = 0, vat = 0, net = 0;
+    for (const OrderLine &l : lines) {
+        gross += l.gross;
+        discount += l.discount;
+        vat += l.vat;
+        net += l.net;
+    }
+
+    Statement header(db.handle(), R"sql(
+INSERT INTO orders (customer_id, placed_at, delivery_kind_id, cargo_kind_id, cargo_company_id,
+                    placed_by, placer_note, gross_cents, discount_cents, vat_cents, net_cents)
+VALUES (?1, strftime('%Y-%m-%dT%H:%M:%S', 'now', 'localtime'), ?2, ?3, ?4, ?5, ?6, ?7, ?8,
+        ?9, ?10)
+)sql");
+    header.bind(1, static_cast<std::int64_t>(r.customer))
+        .bind(2, static_cast<std::int64_t>(r.deliveryKind))
+        .bind(3, static_cast<std::int64_t>(r.cargoKind))
+        .bind(4, static_cast<std::int64_t>(r.cargoCompany))
+        .bind(5, static_cast<std::int64_t>(r.placedBy))
+        .bind(6, std::string_view(r.note))
+        .bind(7, gross)
+        .bind(8, discount)
+        .bind(9, vat)
+        .bind(10, net);
+    header.run();
+    const std::int64_t order = sqlite3_last_insert_rowid(db.handle());
+
+    Statement insert(db.handle(), R"sql(
+INSERT INTO order_lines (order_id, basket_line_id, part_id, barcode, part_name, quantity_milli,
+                         unit_price_cents, disc1, disc2, disc3, disc4, vat_rate, placed_by,
+                         campaign, gross_cents, discount_cents, net_unit_cents, net_cents,
+                         vat_cents, total_cents, delivered_milli, remaining_milli)
+VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19,
+        ?20, ?21, ?22)
+)sql");
+    for (const OrderLine &l : lines) {
+        insert.bind(1, order)
+            .bind(2, static_cast<std::int64_t>(l.basketLine))
+            .bind(3, static_cast<std::int64_t>(l.part))
+            .bind(4, std::string_view(l.barcode))
+            .bind(5, std::string_view(l.name))
+            .bind(6, l.quantity)
+            .bind(7, l.unitPrice);
+        for (int i = 0; i < 4; ++i)
+            insert.bind(8 + i, l.discounts[static_cast<std::size_t>(i)]);
+        insert.bind(12, l.vatRate)
+            .bind(13, static_cast<std::int64_t>(l.placedBy))
+            .bind(14, static_cast<std::int64_t>(l.campaign))
+            .bind(15, l.gross)
+            .bind(16, l.discount)
+            .bind(17, l.netUnit)
+            .bind(18, l.net)
+            .bind(19, l.vat)
+            .bind(20, l.total)
+            .bind(21, l.delivered)
+            .bind(22, l.remaining);
+        insert.run();
+    }
+
+    Statement remove(db.handle(),
+                     "DELETE FROM basket_lines WHERE customer_id = ?1 AND selected = 1");
+    remove.bind(1, static_cast<std::int64_t>(r.customer)).run();
+    tx.commit();
+    return static_cast<std::int32_t>(order);
+}
+
+std::vector<Order> readOrders(Database &db, std::int32_t customer) {
+    std::vector<Order> orders;
+    Statement header(db.handle(), R"sql(
+SELECT id, customer_id, placed_at, delivery_kind_id, cargo_kind_id, cargo_company_id, placed_by,
+       placer_note, receiver_note, status, gross_cents, discount_cents, vat_cents, net_cents
+FROM orders WHERE customer_id = ?1 ORDER BY id
+)sql");
+    header.bind(1, static_cast<std::int64_t>(customer));
+    const auto int32 = [](const Statement &st, int col) {
+        return static_cast<std::int32_t>(st.integer(col));
+    };
+    while (header.step()) {
+        Order &o = orders.emplace_back();
+        o.id = int32(header, 0);
+        o.customer = int32(header, 1);
+        o.placedAt = std::string(header.text(2));
+        o.deliveryKind = int32(header, 3);
+        o.cargoKind = int32(header, 4);
+        o.cargoCompany = int32(header, 5);
+        o.placedBy = int32(header, 6);
+        o.note = std::string(header.text(7));
+        o.receiverNote = std::string(header.text(8));
+        o.status = std::string(header.text(9));
+        o.gross = header.integer(10);
+        o.discount = header.integer(11);
+        o.vat = header.integer(12);
+        o.net = header.integer(13);
+    }
+    header.reset();
+
+    Statement line(db.handle(), R"sql(
+SELECT basket_line_id, part_id, barcode, part_name, quantity_milli, unit_price_cents, disc1,
+       disc2, disc3, disc4, vat_rate, placed_by, campaign, gross_cents, discount_cents,
+       net_unit_cents, net_cents, vat_cents, total_cents, delivered_milli, remaining_milli
+FROM order_lines WHERE order_id = ?1 ORDER BY id
+)sql");
+    for (Order &o : orders) {
+        line.bind(1, static_cast<std::int64_t>(o.id));
+        while (line.step()) {
+            OrderLine &l = o.lines.emplace_back();
+            l.basketLine = int32(line, 0);
+            l.part = int32(line, 1);
+            l.barcode = std::string(line.text(2));
+            l.name = std::string(line.text(3));
+            l.quantity = line.integer(4);
+            l.unitPrice = line.integer(5);
+            l.discounts = {line.number(6), line.number(7), line.number(8), line.number(9)};
+            l.vatRate = line.number(10);
+            l.placedBy = int32(line, 11);
+            l.campaign = int32(line, 12);
+            l.gross = line.integer(13);
+            l.discount = line.integer(14);
+            l.netUnit = line.integer(15);
+            l.net = line.integer(16);
+            l.vat = line.integer(17);
+            l.total = line.integer(18);
+            l.delivered = line.integer(19);
+            l.remaining = line.integer(20);
+        }
+        line.reset();
+    }
+    return orders;
+}
+
+} // namespace varnel::store

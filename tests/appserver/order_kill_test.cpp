@@ -1,0 +1,230 @@
+// SiparisKaydet against a real appserver process killed with SIGKILL at moments spread over the
+// call: afterwards the order is there whole and its lines are gone from the basket, or there is
+// no order and the basket is untouched; never both, never neither.
+
+#include "json.h"
+#include "marshal.h"
+#include "support/demostore.h"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <poll.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace varnel;
+namespace net = boost::asio;
+namespace http = boost::beast::http;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kLines = 200;
+
+// `appserver serve` on free ports over a database file, as a child process of the test.
+class ServerProcess {
+public:
+    explicit ServerProcess(const std::string &db) {
+        int out[2];
+        if (::pipe(out) != 0)
+            throw std::runtime_error("pipe failed");
+        // Everything the child needs is prepared before fork: it only calls exec.
+        std::string binary = APPSERVER_BINARY;
+        std::vector<std::string> args{binary, "serve", "--db", db, "--port", "0",
+                                      "--web-port", "0"};
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        m_pid = ::fork();
+        if (m_pid < 0)
+            throw std::runtime_error("fork failed");
+        if (m_pid == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            ::execv(binary.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        m_output = out[0];
+        m_port = readPort();
+    }
+    ~ServerProcess() {
+        kill();
+        ::close(m_output);
+    }
+    ServerProcess(const ServerProcess &) = delete;
+    ServerProcess &operator=(const ServerProcess &) = delete;
+
+    unsigned short port() const { return m_port; }
+
+    void kill() {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = 0;
+    }
+
+private:
+    // From "appserver: server methods on HOST:PORT, web site on …".
+    unsigned short readPort() {
+        std::string text;
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        constexpr std::string_view kMarker = "server methods on ";
+        while (Clock::now() < deadline) {
+            const std::size_t at = text.find(kMarker);
+            const std::size_t end = at == std::string::npos ? at : text.find(',', at);
+            if (end != std::string::npos) {
+                const std::size_t colon = text.rfind(':', end);
+                return static_cast<unsigned short>(std::stoi(text.substr(colon + 1)));
+            }
+            pollfd p{m_output, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            char buffer[256];
+            const ssize_t n = ::read(m_output, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        kill();
+        throw std::runtime_error("appserver did not start: " + text);
+    }
+
+    pid_t m_pid = 0;
+    int m_output = -1;
+    unsigned short m_port = 0;
+};
+
+// SiparisKaydet written whole to the server; the answer is read later, or never.
+class RawCall {
+public:
+    RawCall(unsigned short port, const std::string &body) : m_socket(m_ioc) {
+        m_socket.connect({net::ip::make_address("127.0.0.1"), port});
+        http::request<http::string_body> request{
+            http::verb::post, "/datasnap/rest/TServerMethods1/SiparisKaydet", 11};
+        request.set(http::field::host, "127.0.0.1");
+        request.set(http::field::content_type, "application/json; charset=utf-8");
+        request.body() = body;
+        request.prepare_payload();
+        http::write(m_socket, request);
+    }
+
+    // The body of the answer, or empty when the server went away without one.
+    std::string answer() {
+        boost::beast::flat_buffer buffer;
+        http::response<http::string_body> response;
+        boost::system::error_code ec;
+        http::read(m_socket, buffer, response, ec);
+        return ec ? std::string() : response.body();
+    }
+
+private:
+    net::io_context m_ioc;
+    net::ip::tcp::socket m_socket;
+};
+
+std::string integrityCheck(const std::string &path) {
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr);
+    std::string result = "no answer";
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        result = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return result;
+}
+
+} // namespace
+
+TEST(OrderKillTest, AKilledServerLeavesTheOrderWholeOrNotAtAll) {
+    test::DemoStore demo(500);
+    TSonucBilgisi dealer;
+    DataTable basket;
+    {
+        auto store = store::openSqliteStore(demo.path());
+        dealer = store->workstationAccount("DEMO-BAYI").value();
+        store::BasketLineValues v;
+        v.vatRate = 20;
+        v.discounts = {10, 5, 0, 0};
+        v.placedBy = dealer.FSirano;
+        for (std::int32_t part = 1; part <= kLines; ++part) {
+            v.quantity = part % 7 + 1;
+            v.unitPrice = 3.75 * part;
+            ASSERT_TRUE(store->addBasketLine(dealer, 1, part, "", "", v, 0));
+        }
+        basket = store->basketLines(1);
+    } // closing the store checkpoints the log into the file, so the file alone is the copy
+    ASSERT_EQ(basket.rowCount(), static_cast<std::size_t>(kLines));
+
+    const std::string body = "{\"_parameters\":[" + json::serialize(marshal::toJson(dealer)) +
+                             ",1,3,1,\"Kapıda ödeme.\"," + std::to_string(dealer.FSirano) +
+                             ",5]}";
+    const std::filesystem::path folder = std::filesystem::path(demo.path()).parent_path();
+    int copies = 0;
+    const auto freshCopy = [&] {
+        const std::string path = (folder / ("kill" + std::to_string(copies++) + ".db")).string();
+        std::filesystem::copy_file(demo.path(), path);
+        return path;
+    };
+
+    // How long a whole call takes, from a written request to the answer.
+    Clock::duration duration{};
+    for (int i = 0; i < 3; ++i) {
+        const std::string path = freshCopy();
+        ServerProcess server(path);
+        const auto started = Clock::now();
+        RawCall call(server.port(), body);
+        ASSERT_EQ(call.answer(), R"({"result":[true]})");
+        duration = std::max(duration, Clock::now() - started);
+    }
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(duration);
+    std::cout << "a " << kLines << "-line SiparisKaydet took up to " << micros.count() << " µs\n";
+
+    constexpr int kKills = 15;
+    int ordered = 0, untouched = 0;
+    for (int i = 0; i < kKills; ++i) {
+        const auto delay = micros * 12 * i / (10 * (kKills - 1)); // 0 … 1.2 × the call
+        SCOPED_TRACE(testing::Message() << "killed after " << delay.count() << " µs");
+        const std::string path = freshCopy();
+        std::string answer;
+        {
+            ServerProcess server(path);
+            RawCall call(server.port(), body);
+            std::this_thread::sleep_for(delay);
+            server.kill();
+            answer = call.answer();
+        }
+        EXPECT_EQ(integrityCheck(path), "ok");
+        auto store = store::openSqliteStore(path);
+        const std::vector<store::Order> orders = store->orders(1);
+        const DataTable after = store->basketLines(1);
+        if (orders.empty()) {
+            EXPECT_EQ(after, basket) << "no order, so the basket must be as it was";
+            EXPECT_NE(answer, R"({"result":[true]})") << "answered true without an order";
+            ++untouched;
+            continue;
+        }
+        ++ordered;
+        ASSERT_EQ(orders.size(), 1u);
+        EXPECT_EQ(after.rowCount(), 0u) << "ordered lines left in the basket";
+        ASSERT_EQ(orders[0].lines.size(), static_cast<std::size_t>(kLines));
+        for (std::size_t l = 0; l < orders[0].lines.size(); ++l)
+            EXPECT_EQ(orders[0].lines[l].basketLine,
+                      basket.integer(l, basket.requireColumn("SIRANO")));
+    }
+    std::cout << ordered << " kills after the order was saved, " << untouched << " before\n";
+    EXPECT_EQ(ordered + untouched, kKills);
+}

@@ -1,0 +1,462 @@
+#include "appserver/store/money.h"
+#include "appserver/store/store.h"
+#include "demo_database.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace varnel::store {
+namespace {
+
+using testing::copyOfDemoDatabase;
+using testing::RawDb;
+using testing::TempDir;
+
+class OrderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        m_path = copyOfDemoDatabase(m_dir, "orders.db");
+        m_store = openSqliteStore(m_path);
+        m_dealer = m_store->workstationAccount("DEMO-BAYI").value();
+        m_otherDealer = m_store->workstationAccount("DEMO-BAYI4").value();
+        m_salesperson = m_store->workstationAccount("DEMO-SATICI").value();
+    }
+
+    // Adds a part to customer 1's basket and answers the line's SIRANO.
+    std::int32_t add(std::int32_t part, double quantity, double price,
+                     std::array<double, 4> rates = {}, double vat = 20) {
+        BasketLineValues v;
+        v.quantity = quantity;
+        v.unitPrice = price;
+        v.discounts = rates;
+        v.vatRate = vat;
+        v.placedBy = m_dealer.FSirano;
+        EXPECT_TRUE(m_store->addBasketLine(m_dealer, 1, part, "", "", v, 0));
+        const DataTable t = m_store->basketLines(1);
+        const std::size_t stokno = t.requireColumn("STOKNO");
+        for (std::size_t r = 0; r < t.rowCount(); ++r)
+            if (t.integer(r, stokno) == part)
+                return static_cast<std::int32_t>(t.integer(r, t.requireColumn("SIRANO")));
+        ADD_FAILURE() << "part " << part << " not in the basket";
+        return 0;
+    }
+
+    // A valid order for customer 1: Kargo ile, Alıcı Ödemeli, the second ŞEHİR İÇİ KURYE.
+    OrderRequest request() const {
+        OrderRequest r;
+        r.customer = 1;
+        r.deliveryKind = 3;
+        r.cargoKind = 1;
+        r.cargoCompany = 5;
+        r.note = "Öğleden önce teslim.\nArka kapıdan.";
+        r.placedBy = m_dealer.FSirano;
+        return r;
+    }
+
+    std::vector<std::int64_t> column(const DataTable &t, const char *name) const {
+        std::vector<std::int64_t> values;
+        for (std::size_t r = 0; r < t.rowCount(); ++r)
+            values.push_back(t.integer(r, t.requireColumn(name)));
+        return values;
+    }
+
+    long long count(const char *table) const {
+        return RawDb(m_path).integer(std::string("SELECT count(*) FROM ") + table);
+    }
+
+    TempDir m_dir;
+    std::string m_path;
+    std::unique_ptr<Store> m_store;
+    TSonucBilgisi m_dealer, m_otherDealer, m_salesperson;
+};
+
+TEST_F(OrderTest, MarkingChangesOnlyThatLine) {
+    const std::int32_t a = add(1, 1, 10), b = add(2, 1, 10), c = add(3, 1, 10);
+    EXPECT_TRUE(m_store->markBasketLine(b, false));
+    EXPECT_EQ(column(m_store->basketLines(1), "SEC"), (std::vector<std::int64_t>{1, 0, 1}));
+    EXPECT_TRUE(m_store->markBasketLine(b, false)); // already unmarked: still that line
+    EXPECT_TRUE(m_store->markBasketLine(a, false));
+    EXPECT_TRUE(m_store->markBasketLine(b, true));
+    EXPECT_EQ(column(m_store->basketLines(1), "SEC"), (std::vector<std::int64_t>{0, 1, 1}));
+
+    const DataTable before = m_store->basketLines(1);
+    for (std::int32_t unknown : {0, -1, c + 1000})
+        EXPECT_FALSE(m_store->markBasketLine(unknown, false)) << unknown;
+    EXPECT_EQ(m_store->basketLines(1), before);
+}
+
+TEST_F(OrderTest, ALineIsDeletedOnlyForItsOwnCustomerAndRecorded) {
+    const std::int32_t first = add(1, 1, 10), second = add(2, 1, 10), third = add(3, 1, 10);
+    // A long description is kept to its first 400 bytes, without splitting a letter.
+    const std::string longText = std::string(399, 'A') + "ŞŞ";
+    const struct {
+        const char *name;
+        const TSonucBilgisi &session;
+        std::int32_t customer, line;
+        std::string text;
+        bool deleted;
+    } cases[] = {
+        {"another dealer, its own customer", m_otherDealer, 2, first, "X-Y", false},
+        {"another dealer naming this customer", m_otherDealer, 1, first, "X-Y", false},
+        {"unknown line", m_dealer, 1, third + 1000, "X-Y", false},
+        {"the dealer's own line", m_dealer, 1, first, "X-Y", true},
+        {"the same line again", m_dealer, 1, first, "X-Y", false},
+        {"a salesperson", m_salesperson, 1, second, longText, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(m_store->deleteBasketLine(c.session, c.customer, c.line, c.text), c.deleted);
+    }
+    EXPECT_EQ(column(m_store->basketLines(1), "SIRANO"), (std::vector<std::int64_t>{third}));
+
+    RawDb db(m_path);
+    const auto log = db.rows("SELECT user_id, customer_id, line_id, part_id, line_text "
+                             "FROM basket_deletions ORDER BY id");
+    const std::vector<std::vector<std::string>> expected{
+        {"i:" + std::to_string(m_dealer.FSirano), "i:1", "i:" + std::to_string(first), "i:1",
+         "t:X-Y"},
+        {"i:" + std::to_string(m_salesperson.FSirano), "i:1", "i:" + std::to_string(second),
+         "i:2", "t:" + std::string(399, 'A')},
+    };
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(OrderTest, ClearingTakesTheWholeBasketOfThatCustomerOnly) {
+    add(1, 1, 10);
+    add(2, 1, 10);
+    BasketLineValues v;
+    v.quantity = 1;
+    v.unitPrice = 5;
+    v.placedBy = m_otherDealer.FSirano;
+    ASSERT_TRUE(m_store->addBasketLine(m_otherDealer, 2, 1, "", "", v, 0));
+
+    EXPECT_FALSE(m_store->clearBasket(m_otherDealer, 1));
+    EXPECT_FALSE(m_store->clearBasket(m_salesperson, 99999));
+    EXPECT_FALSE(m_store->clearBasket(m_salesperson, 0));
+    EXPECT_EQ(count("basket_lines"), 3);
+    EXPECT_EQ(count("basket_deletions"), 0);
+
+    EXPECT_TRUE(m_store->clearBasket(m_dealer, 1));
+    EXPECT_EQ(m_store->basketLines(1).rowCount(), 0u);
+    EXPECT_EQ(m_store->basketLines(2).rowCount(), 1u);
+    EXPECT_TRUE(m_store->clearBasket(m_dealer, 1)) << "an empty basket clears too";
+
+    const auto log = RawDb(m_path).rows(
+        "SELECT customer_id, part_id, line_text FROM basket_deletions ORDER BY id");
+    const std::vector<std::vector<std::string>> expected{
+        {"i:1", "i:1", "t:0 986 494 123-FREN BALATASI ÖN ALVERA 1.4 16V"},
+        {"i:1", "i:2", "t:13-0460-7106-YAĞ FİLTRESİ KEMRA 1.6 16V"},
+    };
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(OrderTest, LineNumbersAreNeverGivenAgain) {
+    add(1, 1, 10);
+    const std::int32_t last = add(2, 1, 10);
+    ASSERT_TRUE(m_store->deleteBasketLine(m_dealer, 1, last, ""));
+    EXPECT_GT(add(3, 1, 10), last);
+    ASSERT_TRUE(m_store->placeOrder(m_dealer, request()).has_value());
+    EXPECT_GT(add(4, 1, 10), last + 1);
+}
+
+TEST_F(OrderTest, AnOrderTakesTheMarkedLinesWithTheAmountsTheBasketShowed) {
+    add(1, 2, 1234.5, {40, 10, 5, 0});
+    const std::int32_t unmarked = add(2, 3, 185.75, {25, 0, 0, 0});
+    add(3, 1.5, 749, {30, 10, 5, 3}, 10);
+    add(6, 7, 4.69, {50, 0, 0, 0}, 1);
+    ASSERT_TRUE(m_store->markBasketLine(unmarked, false));
+    const DataTable basket = m_store->basketLines(1);
+
+    const auto id = m_store->placeOrder(m_dealer, request());
+    ASSERT_TRUE(id.has_value());
+    const std::vector<Order> orders = m_store->orders(1);
+    ASSERT_EQ(orders.size(), 1u);
+    const Order &o = orders[0];
+    EXPECT_EQ(o.id, *id);
+    EXPECT_EQ(o.customer, 1);
+    EXPECT_EQ(o.deliveryKind, 3);
+    EXPECT_EQ(o.cargoKind, 1);
+    EXPECT_EQ(o.cargoCompany, 5);
+    EXPECT_EQ(o.placedBy, m_dealer.FSirano);
+    EXPECT_EQ(o.note, request().note);
+    EXPECT_EQ(o.receiverNote, "");
+    EXPECT_EQ(o.status, "Beklemede");
+    ASSERT_EQ(o.placedAt.size(), 19u);
+    EXPECT_EQ(o.placedAt[10], 'T');
+
+    // Every marked basket row, in basket order, with its values and amounts.
+    const auto cell = [&](std::size_t row, const char *name) {
+        return basket.number(row, basket.requireColumn(name));
+    };
+    std::int64_t gross = 0, discount = 0, vat = 0, net = 0;
+    std::size_t l = 0;
+    for (std::size_t row = 0; row < basket.rowCount(); ++row) {
+        if (basket.integer(row, basket.requireColumn("SEC")) == 0)
+            continue;
+        SCOPED_TRACE(row);
+        ASSERT_LT(l, o.lines.size());
+        const OrderLine &line = o.lines[l++];
+        EXPECT_EQ(line.basketLine, basket.integer(row, basket.requireColumn("SIRANO")));
+        EXPECT_EQ(line.part, basket.integer(row, basket.requireColumn("STOKNO")));
+        EXPECT_EQ(line.barcode, basket.text(row, basket.requireColumn("BARKOD")));
+        EXPECT_EQ(line.name, basket.text(row, basket.requireColumn("STOKADI")));
+        EXPECT_DOUBLE_EQ(static_cast<double>(line.quantity) / 1000, cell(row, "MIKTAR"));
+        EXPECT_DOUBLE_EQ(centsToLira(line.unitPrice), cell(row, "BIRIMFIYAT"));
+        EXPECT_DOUBLE_EQ(line.discounts[0], cell(row, "INDIRIMORANI1"));
+        EXPECT_DOUBLE_EQ(line.discounts[1], cell(row, "INDIRIMORANI2"));
+        EXPECT_DOUBLE_EQ(line.discounts[2], cell(row, "INDIRIMORANI3"));
+        EXPECT_DOUBLE_EQ(line.discounts[3], cell(row, "INDIRIMORANI4"));
+        EXPECT_DOUBLE_EQ(line.vatRate, cell(row, "KDV"));
+        EXPECT_DOUBLE_EQ(centsToLira(line.gross), cell(row, "TUTAR"));
+        EXPECT_DOUBLE_EQ(centsToLira(line.discount), cell(row, "INDIRIMTUTAR"));
+        EXPECT_DOUBLE_EQ(centsToLira(line.netUnit), cell(row, "NETBIRIMFIYAT"));
+        EXPECT_DOUBLE_EQ(centsToLira(line.net), cell(row, "NETTUTAR"));
+        EXPECT_DOUBLE_EQ(centsToLira(line.vat), cell(row, "VERGITUTARI"));
+        EXPECT_DOUBLE_EQ(centsToLira(line.total), cell(row, "KDVLITUTAR"));
+        EXPECT_EQ(line.placedBy, m_dealer.FSirano);
+        EXPECT_EQ(line.delivered, 0);
+        EXPECT_EQ(line.remaining, line.quantity);
+        gross += line.gross;
+        discount += line.discount;
+        vat += line.vat;
+        net += line.net;
+    }
+    EXPECT_EQ(l, 3u);
+    EXPECT_EQ(o.lines.size(), 3u);
+    EXPECT_EQ(o.gross, gross);
+    EXPECT_EQ(o.discount, discount);
+    EXPECT_EQ(o.vat, vat);
+    EXPECT_EQ(o.net, net);
+    EXPECT_EQ(o.gross - o.discount, o.net);
+
+    // The unmarked line stays as it was; the ordered ones are gone.
+    const DataTable after = m_store->basketLines(1);
+    ASSERT_EQ(after.rowCount(), 1u);
+    EXPECT_EQ(after.integer(0, after.requireColumn("SIRANO")), unmarked);
+    for (std::size_t c = 0; c < after.columnCount(); ++c) {
+        const TableColumn &column = after.column(c);
+        SCOPED_TRACE(column.name);
+        EXPECT_EQ(after.isNull(0, c), basket.isNull(1, c));
+        if (column.holdsIntegers())
+            EXPECT_EQ(after.integer(0, c), basket.integer(1, c));
+        else if (column.holdsReals())
+            EXPECT_EQ(after.number(0, c), basket.number(1, c));
+        else
+            EXPECT_EQ(after.text(0, c), basket.text(1, c));
+    }
+}
+
+TEST_F(OrderTest, RefusedOrdersWriteNothing) {
+    add(1, 1, 100);
+    add(2, 2, 50);
+    const auto changed = [&](std::function<void(OrderRequest &)> change) {
+        OrderRequest r = request();
+        change(r);
+        return r;
+    };
+    TSonucBilgisi noKind = m_dealer;
+    noKind.FMusteriTipi = 0;
+    const struct {
+        const char *name;
+        const TSonucBilgisi &session;
+        OrderRequest request;
+    } cases[] = {
+        {"delivery kind 0", m_dealer, changed([](auto &r) { r.deliveryKind = 0; })},
+        {"unknown delivery kind", m_dealer, changed([](auto &r) { r.deliveryKind = 4; })},
+        {"cargo kind 0", m_dealer, changed([](auto &r) { r.cargoKind = 0; })},
+        {"unknown cargo kind", m_dealer, changed([](auto &r) { r.cargoKind = 9; })},
+        {"company of another cargo kind", m_dealer, changed([](auto &r) { r.cargoKind = 2; })},
+        {"company 0", m_dealer, changed([](auto &r) { r.cargoCompany = 0; })},
+        {"unknown company", m_dealer, changed([](auto &r) { r.cargoCompany = 99; })},
+        {"unknown placing user", m_dealer, changed([](auto &r) { r.placedBy = 99999; })},
+        {"unknown customer", m_salesperson, changed([](auto &r) { r.customer = 99999; })},
+        {"customer with an empty basket", m_salesperson, changed([](auto &r) { r.customer = 2; })},
+        {"another dealer", m_otherDealer, request()},
+        {"session of no user kind", noKind, request()},
+    };
+    const DataTable before = m_store->basketLines(1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(m_store->placeOrder(c.session, c.request).has_value());
+        EXPECT_EQ(count("orders"), 0);
+        EXPECT_EQ(count("order_lines"), 0);
+        EXPECT_EQ(m_store->basketLines(1), before);
+    }
+
+    // Lines in the basket but none marked.
+    for (const std::int64_t line : column(before, "SIRANO"))
+        ASSERT_TRUE(m_store->markBasketLine(static_cast<std::int32_t>(line), false));
+    const DataTable unmarked = m_store->basketLines(1);
+    EXPECT_FALSE(m_store->placeOrder(m_dealer, request()).has_value());
+    EXPECT_EQ(count("orders"), 0);
+    EXPECT_EQ(m_store->basketLines(1), unmarked);
+}
+
+TEST_F(OrderTest, TheSameBasketIsNeverOrderedTwice) {
+    // Two stores on one file stand for two server processes, each with several threads.
+    auto second = openSqliteStore(m_path);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (std::int32_t part = 1; part <= 20; ++part)
+            add(part, part, 10);
+        std::atomic<bool> go{false};
+        std::atomic<int> placed{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 6; ++t)
+            threads.emplace_back([&, t] {
+                Store &store = t % 2 ? *second : *m_store;
+                while (!go)
+                    std::this_thread::yield();
+                placed += store.placeOrder(m_salesperson, request()).has_value() ? 1 : 0;
+            });
+        go = true;
+        for (std::thread &thread : threads)
+            thread.join();
+        EXPECT_EQ(placed, 1);
+        const auto orders = m_store->orders(1);
+        ASSERT_EQ(orders.size(), static_cast<std::size_t>(round + 1));
+        EXPECT_EQ(orders.back().lines.size(), 20u);
+        EXPECT_EQ(m_store->basketLines(1).rowCount(), 0u);
+    }
+    // And one after the other: the second finds nothing marked.
+    add(1, 1, 10);
+    EXPECT_TRUE(m_store->placeOrder(m_dealer, request()).has_value());
+    EXPECT_FALSE(m_store->placeOrder(m_dealer, request()).has_value());
+    EXPECT_EQ(m_store->orders(1).size(), 4u);
+    EXPECT_EQ(count("order_lines"), 61);
+}
+
+TEST_F(OrderTest, ListsComeInTheirOrderWithTheirColumns) {
+    const auto rows = [](const DataTable &t) {
+        std::vector<std::vector<std::string>> out;
+        for (std::size_t r = 0; r < t.rowCount(); ++r) {
+            auto &row = out.emplace_back();
+            for (std::size_t c = 0; c < t.columnCount(); ++c)
+                row.push_back(t.column(c).type == ColumnType::Int32
+                                  ? std::to_string(t.integer(r, c))
+                                  : t.text(r, c));
+        }
+        return out;
+    };
+    const auto columns = [](const DataTable &t) {
+        std::vector<std::pair<std::string, ColumnType>> out;
+        for (const TableColumn &c : t.columns())
+            out.emplace_back(c.name, c.type);
+        return out;
+    };
+    using Columns = std::vector<std::pair<std::string, ColumnType>>;
+    using Rows = std::vector<std::vector<std::string>>;
+    const Columns idName{{"ID", ColumnType::Int32}, {"ADI", ColumnType::String}};
+    const Columns companies{{"SIRANO", ColumnType::Int32},
+                            {"ADI", ColumnType::String},
+                            {"UYARI", ColumnType::String}};
+
+    EXPECT_EQ(columns(m_store->deliveryKinds()), idName);
+    EXPECT_EQ(rows(m_store->deliveryKinds()),
+              (Rows{{"1", "Gel Al"}, {"2", "Adrese Teslim"}, {"3", "Kargo ile"}}));
+    EXPECT_EQ(columns(m_store->cargoKinds()), idName);
+    EXPECT_EQ(rows(m_store->cargoKinds()),
+              (Rows{{"1", "Alıcı Ödemeli"}, {"2", "Gönderici Ödemeli"}, {"3", "Anlaşmalı Kargo"}}));
+
+    const struct {
+        std::int32_t kind;
+        Rows rows;
+    } cases[] = {
+        {1,
+         {{"1", "ARAS KARGO", "Cumartesi teslimat yapılmaz."},
+          {"2", "YURTİÇİ KARGO", ""},
+          {"3", "MNG KARGO", ""},
+          {"4", "ŞEHİR İÇİ KURYE", "Yalnız Avrupa yakası, aynı gün teslim."},
+          {"5", "ŞEHİR İÇİ KURYE", "Yalnız Anadolu yakası, ertesi gün teslim."}}},
+        {2,
+         {{"6", "ARAS KARGO", "Cumartesi teslimat yapılmaz."},
+          {"7", "YURTİÇİ KARGO", ""},
+          {"8", "SÜRAT KARGO", "Saat 15:00'ten sonraki siparişler ertesi gün çıkar."}}},
+        {3, {{"9", "MNG KARGO", "Anlaşmalı fiyat: desi başı 45,00 TL."}, {"10", "PTT KARGO", ""}}},
+        {0, {}},
+        {4, {}},
+        {-1, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const DataTable t = m_store->cargoCompanies(c.kind);
+        EXPECT_EQ(columns(t), companies);
+        EXPECT_EQ(rows(t), c.rows);
+    }
+}
+
+TEST_F(OrderTest, OverdueWarningIsWrittenFromTheStoredBalance) {
+    const struct {
+        std::int32_t customer;
+        const char *text;
+    } cases[] = {
+        {1, "Vadesi geçmiş 12.450,75 TL borcunuz bulunmaktadır. (45 gün)"},
+        {2, ""},
+        {0, ""},
+        {99999, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(m_store->overdueWarning(c.customer), c.text) << c.customer;
+
+    // A balance paid down to nothing warns no more.
+    RawDb(m_path, true).exec("UPDATE overdue_balances SET amount_cents = 0 WHERE customer_id = 1");
+    EXPECT_EQ(m_store->overdueWarning(1), "");
+}
+
+TEST(OrderMigration, AVersionTwoDatabaseKeepsItsBasketAndCanOrder) {
+    TempDir dir;
+    const std::string path = copyOfDemoDatabase(dir, "v2.db");
+    TSonucBilgisi dealer;
+    DataTable basket;
+    {
+        auto store = openSqliteStore(path);
+        dealer = store->workstationAccount("DEMO-BAYI").value();
+        BasketLineValues v;
+        v.quantity = 2;
+        v.unitPrice = 12.5;
+        v.discounts = {10, 0, 0, 0};
+        v.placedBy = dealer.FSirano;
+        for (std::int32_t part : {4, 2, 6})
+            ASSERT_TRUE(store->addBasketLine(dealer, 1, part, "", "", v, 0));
+        const DataTable t = store->basketLines(1);
+        ASSERT_TRUE(store->markBasketLine(
+            static_cast<std::int32_t>(t.integer(1, t.requireColumn("SIRANO"))), false));
+        basket = store->basketLines(1);
+    }
+    {
+        // Back to the version 2 schema: a plain basket table and none of the ordering tables.
+        RawDb db(path, true);
+        db.exec("PRAGMA foreign_keys = OFF; "
+                "CREATE TABLE basket_v2 AS SELECT * FROM basket_lines; "
+                "DROP TABLE basket_lines; ALTER TABLE basket_v2 RENAME TO basket_lines; "
+                "DELETE FROM sqlite_sequence; "
+                "DROP TABLE order_lines; DROP TABLE orders; DROP TABLE basket_deletions; "
+                "DROP TABLE cargo_companies; DROP TABLE cargo_kinds; DROP TABLE delivery_kinds; "
+                "DROP TABLE overdue_balances; PRAGMA user_version = 2");
+    }
+    auto store = openSqliteStore(path);
+    EXPECT_EQ(RawDb(path).integer("PRAGMA user_version"), 3);
+    EXPECT_EQ(store->basketLines(1), basket);
+    EXPECT_EQ(store->deliveryKinds().rowCount(), 3u);
+    EXPECT_EQ(store->cargoCompanies(1).rowCount(), 5u);
+    EXPECT_EQ(store->overdueWarning(1), "");
+
+    OrderRequest r;
+    r.customer = 1;
+    r.deliveryKind = 1;
+    r.cargoKind = 2;
+    r.cargoCompany = 7;
+    r.placedBy = dealer.FSirano;
+    ASSERT_TRUE(store->placeOrder(dealer, r).has_value());
+    const auto orders = store->orders(1);
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].lines.size(), 2u);
+    EXPECT_EQ(store->basketLines(1).rowCount(), 1u);
+    EXPECT_TRUE(RawDb(path).rows("PRAGMA foreign_key_check").empty());
+}
+
+} // namespace
+} // namespace varnel::store
