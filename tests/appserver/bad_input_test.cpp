@@ -4,6 +4,7 @@
 #include "appserver.h"
 #include "servermethods1client.h"
 #include "support/demostore.h"
+#include "support/integrity.h"
 #include "support/testserver.h"
 
 #include <boost/asio.hpp>
@@ -41,19 +42,6 @@ std::string post(const std::string &method, const std::string &body) {
     return "POST /datasnap/rest/TServerMethods1/" + method +
            " HTTP/1.1\r\nHost: t\r\nContent-Type: application/json\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
-std::string integrityCheck(const std::string &path) {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr);
-    std::string result = "no answer";
-    if (sqlite3_step(statement) == SQLITE_ROW)
-        result = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return result;
 }
 
 } // namespace
@@ -147,5 +135,5 @@ TEST(BadInputTest, EveryBadRequestGetsAClearErrorAndTheServerStaysWhole) {
     EXPECT_GT(client.StokAraGetir("FREN", *account).rowCount(), 0u);
 
     server->stop();
-    EXPECT_EQ(integrityCheck(db.path()), "ok");
+    EXPECT_EQ(test::integrityCheck(db.path()), "ok");
 }

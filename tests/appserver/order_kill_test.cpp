@@ -5,6 +5,7 @@
 #include "json.h"
 #include "marshal.h"
 #include "support/demostore.h"
+#include "support/integrity.h"
 
 #include <boost/asio.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -134,19 +135,6 @@ private:
     net::ip::tcp::socket m_socket;
 };
 
-std::string integrityCheck(const std::string &path) {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr);
-    std::string result = "no answer";
-    if (sqlite3_step(statement) == SQLITE_ROW)
-        result = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return result;
-}
-
 } // namespace
 
 TEST(OrderKillTest, AKilledServerLeavesTheOrderWholeOrNotAtAll) {
@@ -207,7 +195,7 @@ TEST(OrderKillTest, AKilledServerLeavesTheOrderWholeOrNotAtAll) {
             server.kill();
             answer = call.answer();
         }
-        EXPECT_EQ(integrityCheck(path), "ok");
+        EXPECT_EQ(test::integrityCheck(path), "ok");
         auto store = store::openSqliteStore(path);
         const std::vector<store::Order> orders = store->orders(1);
         const DataTable after = store->basketLines(1);

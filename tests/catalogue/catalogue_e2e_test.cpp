@@ -4,10 +4,10 @@
 #include "app/mainwindow.h"
 #include "app/termination.h"
 #include "app/workstationid.h"
-#include "app/girisform.h"
 #include "catalogue/stocklistpage.h"
 #include "catalogue/stokayrinti.h"
 #include "server/servermethods1client.h"
+#include "support/clientsession.h"
 #include "support/testserver.h"
 #include "widgets/amountbox.h"
 #include "widgets/datagrid.h"
@@ -62,29 +62,14 @@ private slots:
         const std::string db = (m_folder.path() + "/demo.db").toStdString();
         store::createDemoDatabase(db, 2000, 1);
         m_server = test::startTestServer(db);
-        qputenv("VARNEL_SERVER_PORT", QByteArray::number(m_server->port()));
-        const QByteArray web = "http://127.0.0.1:" + QByteArray::number(m_server->webPort());
-        qputenv("VARNEL_WEB_ROOT", web + "/");
-        qputenv("VARNEL_ECHO_PAGE", web + "/ip.php");
-        store::openSqliteStore(db)->registerWorkstation(workstationId().toStdString(), "BAYI");
+        test::pointClientAt(*m_server, db);
         setTerminationHookForTests([] {});
     }
 
     void searchAddAndChangeTheLine() {
         test::MessageBoxAnswerer answerer;
         TForm1 window;
-        QTimer signIn;
-        signIn.setInterval(20);
-        connect(&signIn, &QTimer::timeout, this, [&] {
-            if (auto *dialog = qobject_cast<Tgirisform *>(QApplication::activeModalWidget())) {
-                signIn.stop();
-                dialog->adi()->setText("BAYI");
-                dialog->sifre()->setText("1234");
-                dialog->girisButton()->click();
-            }
-        });
-        signIn.start();
-        QVERIFY(window.FormCreate());
+        QVERIFY(test::signIn(window));
         window.resize(1400, 800);
         window.show();
 

@@ -2,7 +2,6 @@
 // search, add an item, open "Sepet", mark lines, read the totals, choose delivery, cargo kind
 // and company, write a note, confirm, send; then the order is read back from the store.
 
-#include "app/girisform.h"
 #include "app/mainwindow.h"
 #include "app/termination.h"
 #include "app/workstationid.h"
@@ -14,6 +13,7 @@
 #include "ordering/orderpanel.h"
 #include "ordering/sepettoplam.h"
 #include "app/core/formats.h"
+#include "support/clientsession.h"
 #include "support/testserver.h"
 #include "widgets/datagrid.h"
 #include "../app/messagebox_answerer.h"
@@ -62,11 +62,7 @@ private slots:
         m_db = (m_folder.path() + "/demo.db").toStdString();
         store::createDemoDatabase(m_db, 2000, 1);
         m_server = test::startTestServer(m_db);
-        qputenv("VARNEL_SERVER_PORT", QByteArray::number(m_server->port()));
-        const QByteArray web = "http://127.0.0.1:" + QByteArray::number(m_server->webPort());
-        qputenv("VARNEL_WEB_ROOT", web + "/");
-        qputenv("VARNEL_ECHO_PAGE", web + "/ip.php");
-        store::openSqliteStore(m_db)->registerWorkstation(workstationId().toStdString(), "BAYI");
+        test::pointClientAt(*m_server, m_db);
         setTerminationHookForTests([] {});
     }
 
@@ -84,18 +80,7 @@ private slots:
 
         test::MessageBoxAnswerer answerer;
         TForm1 window;
-        QTimer signIn;
-        signIn.setInterval(20);
-        connect(&signIn, &QTimer::timeout, this, [&] {
-            if (auto *dialog = qobject_cast<Tgirisform *>(QApplication::activeModalWidget())) {
-                signIn.stop();
-                dialog->adi()->setText("BAYI");
-                dialog->sifre()->setText("1234");
-                dialog->girisButton()->click();
-            }
-        });
-        signIn.start();
-        QVERIFY(window.FormCreate());
+        QVERIFY(test::signIn(window));
         window.resize(1400, 900);
         window.show();
 
