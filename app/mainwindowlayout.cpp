@@ -84,7 +84,9 @@ void TForm1::buildLayout() {
     m_pages = new BadgeTabWidget(central);
     m_pages->setObjectName(QStringLiteral("sPageControl1"));
     m_pages->setIconSize(QSize(20, 20));
-    m_pages->setUsesScrollButtons(false); // all nine tabs stay in sight
+    // All nine tabs stay in sight on a wide screen; a narrow one scrolls them rather than
+    // making the window wider than the screen.
+    m_pages->setUsesScrollButtons(true);
     m_stockPage = new StockListPage(
         StockListPage::Parts{m_pages, m_araedit, gifstokara, &m_bagc, &m_sbilgi}, m_pages);
     connect(m_stockPage, &StockListPage::sepeteEkle, this, [this](qint64 row) {

@@ -15,7 +15,9 @@
 #include "widgets/datagrid.h"
 #include "widgets/gridexport.h"
 
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -134,7 +136,7 @@ QWidget *BasketPage::buildSelectionBar() {
 QWidget *BasketPage::buildTotalsBox() {
     auto *box = new QGroupBox(QStringLiteral("Tutar"), this);
     box->setObjectName(QStringLiteral("toplamlar"));
-    box->setMinimumWidth(260);
+    box->setMinimumWidth(200);
     auto *grid = new QGridLayout(box);
     const struct {
         TotalRow *row;
@@ -357,8 +359,13 @@ void BasketPage::HepsiniSil1Click() {
 }
 
 void BasketPage::Button2Click() {
+    // A folder that is not there would be offered as the file's name.
+    QString folder = BelgelerKlasoru();
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
     const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Excel Kaydet"),
-                                                        BelgelerKlasoru(), QStringLiteral("Excel (*.xls*)"));
+                                                        folder + QStringLiteral("/Sepet.xlsx"),
+                                                        QStringLiteral("Excel (*.xls*)"));
     if (chosen.isEmpty())
         return;
     try {

@@ -17,7 +17,9 @@
 #include "../app/messagebox_answerer.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -287,17 +289,27 @@ private slots:
         Fixture f(m_server->port(), m_session);
         f.page->ssepetShow();
         const QString typed = m_folder.path() + "/sepet.xls";
+        QString proposed;
         QTimer chooser;
         chooser.setInterval(20);
         connect(&chooser, &QTimer::timeout, this, [&] {
-            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (dialog && dialog->isVisible()) {
                 chooser.stop();
-                dialog->selectFile(typed);
+                // Where the dialog starts: a folder that exists, and a name.
+                proposed = dialog->selectedFiles().value(0);
+                // As a user types it into the name box.
+                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name);
+                name->setText(typed);
                 QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
             }
         });
         chooser.start();
         f.page->Button2Click();
+        QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("Sepet.xlsx"));
+        QVERIFY(QFileInfo(QFileInfo(proposed).path()).isDir());
+        QVERIFY2(answerer.seen().isEmpty(), qPrintable(answerer.texts().join(" | ")));
         QFile written(m_folder.path() + "/sepet.xlsx");
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.read(2), QByteArray("PK")); // an OOXML package is a zip archive
