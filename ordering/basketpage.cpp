@@ -124,11 +124,6 @@ QWidget *BasketPage::buildSelectionBar() {
     m_lbluyarbakiye = new QLabel(bar);
     m_lbluyarbakiye->setObjectName(QStringLiteral("lbluyarbakiye"));
     m_lbluyarbakiye->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setBold(true);
-    font.setPixelSize(16);
-    m_lbluyarbakiye->setFont(font);
-    m_lbluyarbakiye->setStyleSheet(QStringLiteral("color: red;"));
     row->addWidget(m_lbluyarbakiye, 1);
     return bar;
 }

@@ -33,23 +33,14 @@ TONAYSIP::TONAYSIP(const SiparisOzeti &ozet, QWidget *parent) : QDialog(parent, 
     Label2->setFixedSize(470, 171);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label2->setTextFormat(Qt::PlainText);
-    QFont fixed(QStringLiteral("Courier New"));
-    fixed.setStyleHint(QFont::TypeWriter); // any fixed-pitch font keeps the colons aligned
-    fixed.setFixedPitch(true);
-    fixed.setBold(true);
-    fixed.setPixelSize(16);
-    Label2->setFont(fixed);
     boxLayout->addWidget(Label2);
     layout->addWidget(box);
 
     auto *question = new QLabel(
         QStringLiteral("Yukarıda bilgileri verilen siparişi onaylıyor musunuz ?"), this);
+    question->setObjectName(QStringLiteral("onaySoru"));
     question->setAlignment(Qt::AlignCenter);
     question->setWordWrap(true);
-    QFont questionFont = question->font();
-    questionFont.setBold(true);
-    questionFont.setPixelSize(20);
-    question->setFont(questionFont);
     layout->addWidget(question, 1);
 
     auto *buttons = new QHBoxLayout;

@@ -88,11 +88,6 @@ OrderPanel::OrderPanel(Parts parts, QWidget *parent) : QWidget(parent), m_parts(
     auto *mesajLayout = new QVBoxLayout(mesajBox);
     m_aciklamagir = new QPlainTextEdit(mesajBox);
     m_aciklamagir->setObjectName(QStringLiteral("aciklamagir"));
-    QFont noteFont(QStringLiteral("Tahoma"));
-    noteFont.setBold(true);
-    noteFont.setPixelSize(11);
-    m_aciklamagir->setFont(noteFont);
-    m_aciklamagir->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #fffbe6; }"));
     mesajLayout->addWidget(m_aciklamagir);
     row->addWidget(mesajBox, 1);
 

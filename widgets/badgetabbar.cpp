@@ -24,14 +24,14 @@ BadgeCaption parseBadgeCaption(const QString &caption) {
 
 QString BadgeTabBar::shownText(int index) const {
     const BadgeCaption caption = parseBadgeCaption(tabText(index));
-    return caption.count ? caption.title + QStringLiteral(" (%1)").arg(*caption.count)
+    return caption.hasBadge() ? caption.title + QStringLiteral(" (%1)").arg(*caption.count)
                          : caption.title;
 }
 
 QSize BadgeTabBar::tabSizeHint(int index) const {
     QSize size = QTabBar::tabSizeHint(index);
     const BadgeCaption caption = parseBadgeCaption(tabText(index));
-    if (caption.count) {
+    if (caption.hasBadge()) {
         // Room for the badge beside the title (the raw caption's width already covers it).
         const QFontMetrics metrics(font());
         size.rwidth() += kBadgeGap + metrics.horizontalAdvance(badgeText(*caption.count)) +
@@ -49,7 +49,8 @@ void BadgeTabBar::paintEvent(QPaintEvent *) {
         initStyleOption(&option, i);
         const BadgeCaption caption = parseBadgeCaption(option.text);
         painter.drawControl(QStyle::CE_TabBarTabShape, option);
-        if (!caption.count) {
+        if (!caption.hasBadge()) {
+            option.text = caption.title;
             painter.drawControl(QStyle::CE_TabBarTabLabel, option);
             continue;
         }

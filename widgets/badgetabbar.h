@@ -8,10 +8,11 @@
 namespace varnel {
 
 // A tab caption written as "count=title" is drawn as the title with the count as a badge
-// "(n)"; any other caption is drawn as it is.
+// "(n)" when the count is above 0; any other caption is drawn as it is.
 struct BadgeCaption {
     QString title;
     std::optional<int> count;
+    bool hasBadge() const { return count && *count > 0; }
 };
 BadgeCaption parseBadgeCaption(const QString &caption);
 

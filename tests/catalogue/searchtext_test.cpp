@@ -50,10 +50,11 @@ private slots:
     void badgeCaptions_data() {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("title");
-        QTest::addColumn<int>("count"); // -1: no badge
+        QTest::addColumn<int>("count"); // -1: no count
         QTest::newRow("plain") << "Stok Listesi" << "Stok Listesi" << -1;
         QTest::newRow("count") << "125=Stok Listesi" << "Stok Listesi" << 125;
-        QTest::newRow("zero") << "0=Sepet" << "Sepet" << 0;
+        QTest::newRow("zero: no badge") << "0=Sepet" << "Sepet" << 0;
+        QTest::newRow("negative: no badge") << "-2=Sepet" << "Sepet" << -2;
         QTest::newRow("not a number") << "x=Sepet" << "x=Sepet" << -1;
         QTest::newRow("equals in title") << "3=A=B" << "A=B" << 3;
     }
@@ -61,14 +62,16 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, title);
         QFETCH(int, count);
+        const bool badge = count > 0;
         const BadgeCaption parsed = parseBadgeCaption(caption);
         QCOMPARE(parsed.title, title);
         QCOMPARE(parsed.count.value_or(-1), count);
+        QCOMPARE(parsed.hasBadge(), badge);
 
         BadgeTabWidget tabs;
         tabs.addTab(new QWidget, caption);
         QCOMPARE(tabs.badgeTabBar()->shownText(0),
-                 count < 0 ? title : QStringLiteral("%1 (%2)").arg(title).arg(count));
+                 badge ? QStringLiteral("%1 (%2)").arg(title).arg(count) : title);
     }
 };
 

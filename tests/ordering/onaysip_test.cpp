@@ -1,7 +1,9 @@
 // The order confirmation's summary: seven lines, every colon in one column, the note whole.
 
+#include "app/visualstyle.h"
 #include "ordering/onaysip.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -29,7 +31,10 @@ private slots:
     }
 
     void dialogShowsTheSummaryInAFixedPitchFont() {
+        applyVisualStyle(*qApp); // the program's look sets the fonts
         TONAYSIP dialog(SiparisOzeti{"A", "B", "C", "D", "1,00", "E", ""});
+        dialog.ensurePolished();
+        dialog.Label2->ensurePolished();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Sipariş Onay"));
         QVERIFY(QFontInfo(dialog.Label2->font()).fixedPitch());
         QCOMPARE(dialog.Label2->text().count(QLatin1Char('\n')), 6);
