@@ -138,6 +138,9 @@ QWidget *TForm1::buildHeader() {
         labels->addWidget(new QLabel(captions[i], header), i, 0);
         *values[i] = new QLabel(header);
         (*values[i])->setObjectName(QString::fromLatin1(names[i]));
+        // A long company or representative line is cut on a narrow screen rather than
+        // widening the window past it.
+        (*values[i])->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         labels->addWidget(*values[i], i, 1);
     }
     labels->setColumnStretch(1, 1);

@@ -4,13 +4,9 @@
 
 #include "windowbench.h"
 
-#include "app/visualstyle.h"
 #include "ordering/basketpage.h"
-#include "server/allocator.h"
-#include "server/servermethods1client.h"
 #include "widgets/datagrid.h"
 
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -20,39 +16,15 @@ using namespace varnel::bench;
 
 namespace {
 
-constexpr int kLines = 500;
-constexpr int kRuns = 11;
-
-// The same call as the basket load: a fresh copy of the window's connection, opened, asked,
-// decoded into the table, closed.
+// The basket load's call: SepetVer2 for the signed-in customer.
 double bareLoad(TForm1 &window, std::size_t &rows) {
-    QElapsedTimer clock;
-    clock.start();
-    const auto connection = window.bagc().copy();
-    if (!BaglantiAc(*connection, 0)) {
-        std::fprintf(stderr, "cannot connect to the server\n");
-        std::exit(1);
-    }
-    const DataTable table = TServerMethods1Client(*connection).SepetVer2(window.sbilgi().FCARINO);
-    connection->close();
-    rows = table.rowCount();
-    return msSince(clock);
+    return bareCall(window, [&](TServerMethods1Client &client) {
+        rows = client.SepetVer2(window.sbilgi().FCARINO).rowCount();
+    });
 }
 
-// Notes when the viewport starts its first paint after the switch.
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(const QElapsedTimer &clock) : m_clock(clock) {}
-    double paintStart = -1;
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint && paintStart < 0)
-            paintStart = msSince(m_clock);
-        return false;
-    }
-
-private:
-    const QElapsedTimer &m_clock;
-};
+constexpr int kLines = 500;
+constexpr int kRuns = 11;
 
 struct WindowRun {
     double shown = -1; // the tab switch returned: basket, delivery and cargo lists loaded
@@ -66,7 +38,7 @@ WindowRun showBasket(TForm1 &window) {
     tabs->setCurrentIndex(0);
     settle();
     QElapsedTimer clock;
-    PaintWatch watch(clock);
+    PaintWatch watch(clock, true);
     page->grid()->view()->viewport()->installEventFilter(&watch);
     WindowRun run;
     clock.start();
@@ -84,11 +56,7 @@ WindowRun showBasket(TForm1 &window) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    quietPlatformNotes();
-    keepLargeBlocksInHeap();
-    QStandardPaths::setTestModeEnabled(true);
+    prepareProcess();
     QApplication app(argc, argv);
     applyVisualStyle(app);
 
@@ -110,11 +78,8 @@ int main(int argc, char **argv) {
     }
     const auto server = serveForClient(db);
     TForm1 window;
-    if (!signIn(window))
+    if (!showSignedInWindow(window))
         return 1;
-    window.resize(1920, 1040);
-    window.show();
-    settle();
 
     std::size_t bareRows = 0;
     bareLoad(window, bareRows);

@@ -6,16 +6,12 @@
 
 #include "windowbench.h"
 
-#include "app/visualstyle.h"
 #include "catalogue/stocklistpage.h"
-#include "server/allocator.h"
-#include "server/servermethods1client.h"
 #include "widgets/datagrid.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
 
@@ -34,22 +30,11 @@ constexpr double kFrameMs = 16.0;
 // Texts chosen on the 1,000,000-part demo store for answers of about 50, 500 and 5,000 rows.
 const char *const kTexts[] = {"TERMOSTAT KEMRA 1.6 16V", "TERMOSTAT BORENA", "SOL ALVERA"};
 
-// The same call as the search's background part: a fresh copy of the window's connection,
-// opened, asked, decoded into the table, closed.
+// The search's background call: StokAraGetir for `text` with the window's session.
 double bareSearch(TForm1 &window, const std::string &text, std::size_t &rows) {
-    QElapsedTimer clock;
-    clock.start();
-    std::unique_ptr<ServerConnection> connection = window.bagc().copy();
-    if (!BaglantiAc(*connection, 0)) {
-        std::fprintf(stderr, "cannot connect to the server\n");
-        std::exit(1);
-    }
-    TServerMethods1Client client(*connection);
-    DataTable table = client.StokAraGetir(text, window.sbilgi());
-    connection->close();
-    const double ms = msSince(clock);
-    rows = table.rowCount();
-    return ms;
+    return bareCall(window, [&](TServerMethods1Client &client) {
+        rows = client.StokAraGetir(text, window.sbilgi()).rowCount();
+    });
 }
 
 // CPU time of the calling thread.
@@ -58,23 +43,6 @@ double threadCpuMs() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
-
-// Notes the first paint of the viewport once the model holds the answer.
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(const QElapsedTimer &clock) : m_clock(clock) {}
-    bool armed = false;
-    double paintStart = -1;
-
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint && armed && paintStart < 0)
-            paintStart = msSince(m_clock);
-        return false;
-    }
-
-private:
-    const QElapsedTimer &m_clock;
-};
 
 struct WindowRun {
     double keyReturned = -1; // the synchronous start of the search is done
@@ -100,7 +68,7 @@ WindowRun searchInWindow(TForm1 &window, const QString &text) {
 
     QElapsedTimer clock;
     auto run = std::make_shared<WindowRun>();
-    PaintWatch watch(clock);
+    PaintWatch watch(clock, false); // armed once the model holds the answer
     viewport->installEventFilter(&watch);
     double cpuAtKey = 0;
     const auto aboutToReset = QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, [&] {
@@ -187,11 +155,7 @@ void printScroll(const char *layout, const DataGrid *grid, const ScrollResult &r
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    quietPlatformNotes();
-    keepLargeBlocksInHeap();
-    QStandardPaths::setTestModeEnabled(true);
+    prepareProcess();
     QApplication app(argc, argv);
     applyVisualStyle(app);
 
@@ -203,12 +167,8 @@ int main(int argc, char **argv) {
     }
     const auto server = serveForClient(db);
     TForm1 window;
-    if (!signIn(window))
+    if (!showSignedInWindow(window))
         return 1;
-    // A maximized window on a 1920×1080 screen.
-    window.resize(1920, 1040);
-    window.show();
-    settle();
 
     DataGrid *grid = window.stockListPage()->grid();
     std::printf("store %s; window %d×%d (narrowest %d px), grid viewport %d×%d; median of %d runs after "

@@ -84,6 +84,7 @@ BasketPage::BasketPage(Parts parts, QWidget *parent) : QWidget(parent), m_parts(
     lower->setObjectName(QStringLiteral("altpanel"));
     auto *lowerRow = new QHBoxLayout(lower);
     lowerRow->setContentsMargins(4, 0, 4, 4);
+    lowerRow->setSpacing(4);
     m_order = new OrderPanel(OrderPanel::Parts{m_parts.bagc, m_parts.sbilgi, m_parts.sepet,
                                                [this] { return m_genel.value->text(); }},
                              lower);
@@ -131,7 +132,7 @@ QWidget *BasketPage::buildSelectionBar() {
 QWidget *BasketPage::buildTotalsBox() {
     auto *box = new QGroupBox(QStringLiteral("Tutar"), this);
     box->setObjectName(QStringLiteral("toplamlar"));
-    box->setMinimumWidth(200);
+    box->setMinimumWidth(180);
     auto *grid = new QGridLayout(box);
     const struct {
         TotalRow *row;

@@ -51,6 +51,7 @@ QString valueText(const DataTable &t, std::size_t row, std::size_t index) {
 OrderPanel::OrderPanel(Parts parts, QWidget *parent) : QWidget(parent), m_parts(std::move(parts)) {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
 
     auto makeChoice = [this, row](const char *name, const QString &caption, int width) {
         auto *box = new QGroupBox(caption, this);
