@@ -210,6 +210,9 @@ inline constexpr auto kAll = std::to_array<MethodSpec>({
     M("TusSonuclariVer", {O("bil", Bilgi)}, Object, TusSonuclari),
     // session and mail
     M("BuyukGetir", {S("idsi")}, Object, Bilgi),
+    // Added by this system: proves the typed name and password to the server, which answers
+    // the session object and, in `anahtar`, the session token every later call carries.
+    M("OturumAc", {S("idsi"), S("kullanici"), S("sifre"), Out(S("anahtar"))}, Object, Bilgi),
     M("CikisGonder", {O("bilgi", Bilgi)}, None),
     M("SifremiUnuttum", {S("idsi"), Out(I("mailvarmi"))}, Boolean),
     M("MobilCariBilgisiGetir", {I("sirano"), S("_idsi")}, Object, MobilCari),
