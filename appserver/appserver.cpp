@@ -1,6 +1,5 @@
 #include "appserver.h"
 
-#include "appserver/store/store.h"
 #include "website.h"
 
 #include <boost/asio/ip/address.hpp>
@@ -10,9 +9,10 @@ namespace varnel::appserver {
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
-AppServer::AppServer(std::unique_ptr<store::Store> store, ServeOptions options)
-    : m_store(std::move(store)), m_options(std::move(options)) {
-    registerServerMethods(m_router, *m_store);
+AppServer::AppServer(std::unique_ptr<store::Stores> stores, ServeOptions options)
+    : m_stores(std::move(stores)), m_options(std::move(options)),
+      m_router([this](std::string_view token) { return m_stores->accounts.caller(token); }) {
+    registerServerMethods(m_router, *m_stores, m_signInGuard);
 }
 
 AppServer::~AppServer() { stop(); }
@@ -21,14 +21,14 @@ void AppServer::start() {
     const auto address = net::ip::make_address(m_options.host);
     m_methods = std::make_shared<HttpListener>(
         m_ioc, tcp::endpoint(address, m_options.port),
-        [this](const HttpRequest &request, const std::string &) {
-            return m_router.handle(request);
+        [this](const HttpRequest &request, const std::string &remoteAddress) {
+            return m_router.handle(request, remoteAddress);
         },
         m_options.limits);
     m_web = std::make_shared<HttpListener>(
         m_ioc, tcp::endpoint(address, m_options.webPort),
         [this](const HttpRequest &request, const std::string &remoteAddress) {
-            return handleWebRequest(request, remoteAddress, *m_store);
+            return handleWebRequest(request, remoteAddress, m_stores->catalogue);
         },
         m_options.limits);
     m_methods->start();

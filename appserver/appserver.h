@@ -2,15 +2,14 @@
 
 #include "httpserver.h"
 #include "methodrouter.h"
+#include "signinguard.h"
+
+#include "appserver/store/stores.h"
 
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
-
-namespace varnel::store {
-class Store;
-}
 
 namespace varnel::appserver {
 
@@ -23,10 +22,10 @@ struct ServeOptions {
 };
 
 // The reference application server: the server methods on one port, the web site on another,
-// both served by one pool of threads over one store.
+// both served by one pool of threads over the subject stores.
 class AppServer {
 public:
-    AppServer(std::unique_ptr<store::Store> store, ServeOptions options);
+    AppServer(std::unique_ptr<store::Stores> stores, ServeOptions options);
     ~AppServer();
 
     // Binds both ports (throws when it cannot) and starts serving on background threads.
@@ -37,10 +36,12 @@ public:
     unsigned short port() const;
     unsigned short webPort() const;
     const MethodRouter &router() const { return m_router; }
+    store::Stores &stores() { return *m_stores; }
 
 private:
-    std::unique_ptr<store::Store> m_store;
+    std::unique_ptr<store::Stores> m_stores;
     ServeOptions m_options;
+    SignInGuard m_signInGuard;
     MethodRouter m_router;
     boost::asio::io_context m_ioc;
     std::shared_ptr<HttpListener> m_methods;
@@ -48,7 +49,7 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// Registers every real method on `router`, reading and writing `store`.
-void registerServerMethods(MethodRouter &router, store::Store &store);
+// Registers every real method on `router`, reading and writing `stores`.
+void registerServerMethods(MethodRouter &router, store::Stores &stores, SignInGuard &guard);
 
 } // namespace varnel::appserver

@@ -2,7 +2,7 @@
 
 #include "allocator.h"
 #include "appserver.h"
-#include "appserver/store/store.h"
+#include "appserver/store/stores.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -30,6 +30,9 @@ commands:
       or, with --unless-registered, keeps it).
   register-workstation --db PATH --list-users
       List the users a workstation can be registered for.
+  set-user --db PATH --user NAME [--password TEXT] [--active 0|1]
+      Give a user a new password (kept only as a hash) or make it active or
+      inactive; an inactive user's sessions end at once.
   --help
       Show this text.
 )";
@@ -101,7 +104,7 @@ int serve(const Arguments &args) {
     options.host = args.options.count("--host") ? args.options.at("--host") : "127.0.0.1";
     options.port = number<unsigned short>(args, "--port", 9090);
     options.webPort = number<unsigned short>(args, "--web-port", 8080);
-    varnel::appserver::AppServer server(varnel::store::openSqliteStore(required(args, "--db")),
+    varnel::appserver::AppServer server(varnel::store::openStores(required(args, "--db")),
                                         options);
     server.start();
     std::cout << "appserver: server methods on " << options.host << ':' << server.port()
@@ -118,9 +121,10 @@ int serve(const Arguments &args) {
 }
 
 int registerWorkstation(const Arguments &args) {
-    auto store = varnel::store::openSqliteStore(required(args, "--db"));
+    auto stores = varnel::store::openStores(required(args, "--db"));
+    auto &accounts = stores->accounts;
     if (args.flags.count("--list-users")) {
-        for (const auto &user : store->listUsers())
+        for (const auto &user : accounts.listUsers())
             std::cout << user.name << "\tkind " << user.kind << '\t'
                       << (user.active ? "active" : "inactive") << '\t' << user.customerCode
                       << '\t' << user.customerName << '\n';
@@ -129,14 +133,37 @@ int registerWorkstation(const Arguments &args) {
     const std::string id = required(args, "--computer-id");
     const std::string user = required(args, "--user");
     if (args.flags.count("--unless-registered")) {
-        if (const auto account = store->workstationAccount(id)) {
+        if (const auto account = accounts.workstationAccount(id)) {
             std::cout << "appserver: workstation " << id << " is registered for "
-                      << account->FADI << '\n';
+                      << account->session.FADI << '\n';
             return 0;
         }
     }
-    store->registerWorkstation(id, user);
+    accounts.registerWorkstation(id, user);
     std::cout << "appserver: workstation " << id << " registered for " << user << '\n';
+    return 0;
+}
+
+int setUser(const Arguments &args) {
+    auto stores = varnel::store::openStores(required(args, "--db"));
+    const std::string user = required(args, "--user");
+    const auto password = args.options.find("--password");
+    const auto active = args.options.find("--active");
+    if (password == args.options.end() && active == args.options.end())
+        usageError("set-user needs --password or --active");
+    if (active != args.options.end() && active->second != "0" && active->second != "1")
+        usageError("--active takes 0 or 1");
+    if (password != args.options.end()) {
+        if (password->second.empty())
+            usageError("--password needs a text");
+        stores->accounts.setPassword(user, password->second);
+        std::cout << "appserver: new password set for " << user << '\n';
+    }
+    if (active != args.options.end()) {
+        stores->accounts.setActive(user, active->second == "1");
+        std::cout << "appserver: " << user << (active->second == "1" ? " is active" : " is inactive")
+                  << '\n';
+    }
     return 0;
 }
 
@@ -160,6 +187,9 @@ int main(int argc, char **argv) {
                                                           {"--user", true},
                                                           {"--list-users", false},
                                                           {"--unless-registered", false}}));
+        if (command == "set-user")
+            return setUser(parse(argc, argv, {{"--db", true}, {"--user", true},
+                                              {"--password", true}, {"--active", true}}));
     } catch (const std::exception &e) {
         std::cerr << "appserver: " << e.what() << '\n';
         return 1;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "appserver/store/accounts.h"
 #include "httpserver.h"
 #include "json.h"
 #include "marshal.h"
+#include "methodcall.h"
 #include "methodtable.h"
 #include "wirecodec.h"
 
@@ -13,94 +15,243 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <type_traits>
 
 namespace varnel::appserver {
 
+using store::Caller;
+
 // A request that does not fit the method's declaration; answered with 400.
 class BadRequest : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
-// The parameters of one call, checked against the method table before the method runs, so a
-// method reads them by position without checking kinds again.
-class MethodParams {
-public:
-    MethodParams(const MethodSpec &spec, boost::json::array values);
-
-    std::string text(std::size_t index) const;
-    std::int32_t integer(std::size_t index) const;
-    std::int64_t int64(std::size_t index) const;
-    double number(std::size_t index) const;
-    bool boolean(std::size_t index) const;
-    bool isNull(std::size_t index) const { return m_values.at(index).is_null(); }
-
-    // The transfer object at `index`, or nothing when null. Throws BadRequest if it does not
-    // unmarshal.
-    template <class T> std::optional<T> object(std::size_t index) const {
-        const boost::json::value &v = m_values.at(index);
-        if (v.is_null())
-            return std::nullopt;
-        try {
-            return marshal::fromJson<T>(v);
-        } catch (const std::exception &e) {
-            throw BadRequest(std::string(m_spec.params[index].name) + ": " + e.what());
-        }
-    }
-
-private:
-    const MethodSpec &m_spec;
-    boost::json::array m_values;
+// Too many failed sign-ins from one account or address; answered with 429.
+class TooManyAttempts : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
 };
 
-// The answer of one call: out parameters in declaration order, then the return value, each
-// written in its wire form as it is added.
-class MethodReply {
-public:
-    void text(std::string_view value) { next(), json::appendString(m_text, value); }
-    void integer(std::int64_t value) { next(), m_text.append(std::to_string(value)); }
-    void number(double value) { next(), json::appendDouble(m_text, value); }
-    void boolean(bool value) { next(), m_text.append(value ? "true" : "false"); }
-    void table(const DataTable &value) { next(), wire::appendTable(m_text, value); }
-    void stream(std::string_view bytes) { next(), wire::appendStream(m_text, bytes); }
-    void value(const boost::json::value &v) { next(), json::appendValue(m_text, v); }
-    template <class T> void object(const std::optional<T> &value) {
-        next();
-        if (value)
-            json::appendValue(m_text, marshal::toJson(*value));
-        else
-            m_text.append("null");
-    }
+// Who sent a request, for the handlers that need it rather than a signed-in caller.
+struct Peer {
+    std::string address;
+};
 
-    std::size_t valueCount() const { return m_slots; }
-    const std::string &slotsText() const { return m_text; }
+// A stream result: the bytes, sent in base64 as the wire has them.
+struct StreamBytes {
+    std::string bytes;
+};
 
-private:
-    void next() {
+// Where a method runs: store work on the worker pool, cheap store-free methods on the I/O
+// thread so that they answer while the pool is busy.
+enum class Work { Store, Inline };
+
+// What the client sees for a call without a valid session token.
+inline constexpr std::string_view kSessionInvalid =
+    "Oturum geçersiz, lütfen programa yeniden giriş yapınız.";
+
+namespace route {
+
+template <class F> struct Signature : Signature<decltype(&F::operator())> {};
+template <class C, class R, class... A> struct Signature<R (C::*)(A...) const> {
+    using Result = R;
+    using Args = std::tuple<A...>;
+};
+
+// An out parameter is a non-const lvalue reference; everything else is an in parameter.
+template <class P>
+constexpr bool kIsOut = std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>;
+
+template <class T> constexpr ValueKind kindOf() {
+    if constexpr (std::is_same_v<T, StreamBytes>)
+        return ValueKind::Stream;
+    else
+        return call::kindOf<T>();
+}
+
+template <class P> constexpr bool paramFits(const ParamSpec &p) {
+    using D = std::decay_t<P>;
+    if constexpr (kIsOut<P>)
+        return p.out && kindOf<D>() == p.kind;
+    else
+        return !p.out && kindOf<D>() == p.kind && call::objectTypeOf<D>() == p.objectType;
+}
+
+template <class Tuple, std::size_t... I>
+constexpr bool paramsFit(const MethodSpec &spec, std::index_sequence<I...>) {
+    return sizeof...(I) == spec.paramCount &&
+           (paramFits<std::tuple_element_t<I, Tuple>>(spec.params[I]) && ...);
+}
+
+template <class R> constexpr bool resultFits(const MethodSpec &spec) {
+    if constexpr (std::is_void_v<R>)
+        return spec.result == ValueKind::None;
+    else if constexpr (std::is_same_v<R, DataTable>)
+        return spec.result == ValueKind::Table || spec.result == ValueKind::DataPacket;
+    else
+        return kindOf<R>() == spec.result && call::objectTypeOf<R>() == spec.resultType;
+}
+
+// The handler's first parameter may ask for the resolved caller or the peer.
+template <class Args> struct Context {
+    using First = std::conditional_t<(std::tuple_size_v<Args> > 0),
+                                     std::tuple_element<0, Args>, std::type_identity<void>>;
+    using FirstType = std::decay_t<typename First::type>;
+    static constexpr bool kCaller = std::is_same_v<FirstType, Caller>;
+    static constexpr bool kPeer = std::is_same_v<FirstType, Peer>;
+    static constexpr std::size_t kSkip = (kCaller || kPeer) ? 1 : 0;
+};
+
+template <std::size_t Skip, class Tuple, std::size_t... I>
+auto dropFront(std::index_sequence<I...>) -> std::tuple<std::tuple_element_t<I + Skip, Tuple>...>;
+
+// One value of the answer, written as the wire has it.
+class Reply {
+  public:
+    template <class T> void add(const T &value) {
         if (m_slots++)
             m_text.push_back(',');
+        if constexpr (std::is_same_v<T, std::string>)
+            json::appendString(m_text, value);
+        else if constexpr (std::is_same_v<T, bool>)
+            m_text.append(value ? "true" : "false");
+        else if constexpr (std::is_integral_v<T>)
+            m_text.append(std::to_string(value));
+        else if constexpr (std::is_same_v<T, double>)
+            json::appendDouble(m_text, value);
+        else if constexpr (std::is_same_v<T, DataTable>)
+            wire::appendTable(m_text, value);
+        else if constexpr (std::is_same_v<T, StreamBytes>)
+            wire::appendStream(m_text, value.bytes);
+        else if constexpr (std::is_same_v<T, boost::json::array>)
+            json::appendValue(m_text, value);
+        else if constexpr (call::IsOptional<T>::value) {
+            if (value)
+                json::appendValue(m_text, marshal::toJson(*value));
+            else
+                m_text.append("null");
+        } else
+            static_assert(sizeof(T) == 0, "no wire form for this result");
     }
+    std::string &text() { return m_text; }
 
+  private:
     std::string m_text;
     std::size_t m_slots = 0;
 };
 
-using MethodHandler = std::function<void(const MethodParams &, MethodReply &)>;
+// An in parameter from its JSON value; throws BadRequest naming the parameter.
+template <class D> D readParam(const ParamSpec &spec, const boost::json::value &v) {
+    try {
+        if constexpr (std::is_same_v<D, std::optional<std::string>>) {
+            if (v.is_null())
+                return std::nullopt;
+            return call::read<std::string>(v);
+        } else {
+            return call::read<D>(v);
+        }
+    } catch (const std::exception &e) {
+        throw BadRequest("parameter " + std::string(spec.name) + ": " + e.what());
+    }
+}
+
+} // namespace route
+
+// What a handler is called with besides its parameters.
+struct CallContext {
+    const Caller *caller = nullptr; // set when the handler asks for one
+    const Peer &peer;
+};
 
 // Dispatches POST /datasnap/rest/TServerMethods1/<Method> by name over the whole method table.
-// A method of the table without a handler answers "not supported: <Method>".
+// A handler is registered against the table at compile time: its parameters (in declaration
+// order, out parameters as non-const references) and its result must be those the table
+// declares. A handler whose first parameter is `const Caller &` is only called for a request
+// with a valid session token and gets the caller the server resolved from it. A method of the
+// table without a handler answers "not supported: <Method>".
 class MethodRouter {
-public:
+  public:
     static constexpr std::string_view kPrefix = "/datasnap/rest/TServerMethods1/";
 
-    // Throws std::logic_error for a name outside the method table.
-    void add(std::string_view name, MethodHandler handler);
+    using CallerResolver = std::function<std::optional<Caller>(std::string_view token)>;
+    explicit MethodRouter(CallerResolver resolveCaller)
+        : m_resolveCaller(std::move(resolveCaller)) {}
+
+    template <call::MethodName Name, class F> void on(F handler, Work work = Work::Store);
+
     bool implemented(std::string_view name) const;
+    // Whether the request is answered on the I/O thread (store-free or refused at once).
+    bool runsInline(const HttpRequest &request) const;
 
-    HttpResponse handle(const HttpRequest &request) const;
+    HttpResponse handle(const HttpRequest &request, const std::string &remoteAddress) const;
 
-private:
-    std::map<std::string, MethodHandler, std::less<>> m_handlers;
+  private:
+    using Invoke =
+        std::function<std::string(const boost::json::array &, const CallContext &)>;
+    struct Entry {
+        const MethodSpec *spec = nullptr;
+        Invoke invoke;
+        bool needsCaller = false;
+        Work work = Work::Store;
+    };
+
+    void add(std::string_view name, Entry entry);
+
+    CallerResolver m_resolveCaller;
+    std::map<std::string, Entry, std::less<>> m_handlers;
 };
+
+template <call::MethodName Name, class F> void MethodRouter::on(F handler, Work work) {
+    static constexpr const MethodSpec *spec = methods::find(Name.view());
+    static_assert(spec != nullptr, "not a method of the method table");
+    using Sig = route::Signature<F>;
+    using Ctx = route::Context<typename Sig::Args>;
+    using Params = decltype(route::dropFront<Ctx::kSkip, typename Sig::Args>(
+        std::make_index_sequence<std::tuple_size_v<typename Sig::Args> - Ctx::kSkip>()));
+    constexpr std::size_t kCount = std::tuple_size_v<Params>;
+    static_assert(route::paramsFit<Params>(*spec, std::make_index_sequence<kCount>()),
+                  "handler parameters differ from the method table");
+    static_assert(route::resultFits<typename Sig::Result>(*spec),
+                  "handler result differs from the method table");
+
+    Invoke invoke = [handler](const boost::json::array &values, const CallContext &context) {
+        return [&]<std::size_t... I>(std::index_sequence<I...>) {
+            std::tuple<std::decay_t<std::tuple_element_t<I, Params>>...> args;
+            auto readIn = [&]<std::size_t J>() {
+                using P = std::tuple_element_t<J, Params>;
+                if constexpr (!route::kIsOut<P>)
+                    std::get<J>(args) =
+                        route::readParam<std::decay_t<P>>(spec->params[J], values[J]);
+            };
+            (readIn.template operator()<I>(), ...);
+            route::Reply reply;
+            auto writeOut = [&]<std::size_t J>() {
+                if constexpr (route::kIsOut<std::tuple_element_t<J, Params>>)
+                    reply.add(std::get<J>(args));
+            };
+            auto call = [&] {
+                if constexpr (Ctx::kCaller)
+                    return handler(*context.caller, std::get<I>(args)...);
+                else if constexpr (Ctx::kPeer)
+                    return handler(context.peer, std::get<I>(args)...);
+                else
+                    return handler(std::get<I>(args)...);
+            };
+            (void)readIn, (void)writeOut; // methods without parameters
+            if constexpr (std::is_void_v<typename Sig::Result>) {
+                call();
+                (writeOut.template operator()<I>(), ...);
+            } else {
+                auto result = call();
+                (writeOut.template operator()<I>(), ...);
+                reply.add(result);
+            }
+            return std::move(reply.text());
+        }(std::make_index_sequence<kCount>());
+    };
+    add(Name.view(), Entry{spec, std::move(invoke), Ctx::kCaller, work});
+}
 
 } // namespace varnel::appserver

@@ -1,32 +1,34 @@
-#include "appserver/store/store.h"
 #include "servermethods.h"
 
 namespace varnel::appserver {
 
-void registerOrderMethods(MethodRouter &router, store::Store &store) {
-    router.add("TeslimVer", [&store](const MethodParams &, MethodReply &reply) {
-        reply.table(store.deliveryKinds());
+void registerOrderMethods(MethodRouter &router, store::Stores &stores) {
+    router.on<"TeslimVer">([&stores](const Caller &) { return stores.orders.deliveryKinds(); });
+    router.on<"KargoVer">([&stores](const Caller &) { return stores.orders.cargoKinds(); });
+    router.on<"KargolarVer">([&stores](const Caller &, std::int32_t gn) {
+        return stores.orders.cargoCompanies(gn);
     });
-    router.add("KargoVer", [&store](const MethodParams &, MethodReply &reply) {
-        reply.table(store.cargoKinds());
+    router.on<"CariVadeGunGecmismiBul">([&stores](const Caller &caller, std::int32_t carino) {
+        const auto customer = stores.accounts.customerFor(caller, carino);
+        return customer ? stores.orders.overdueWarning(*customer) : std::string();
     });
-    router.add("KargolarVer", [&store](const MethodParams &p, MethodReply &reply) {
-        reply.table(store.cargoCompanies(p.integer(0)));
-    });
-    router.add("CariVadeGunGecmismiBul", [&store](const MethodParams &p, MethodReply &reply) {
-        reply.text(store.overdueWarning(p.integer(0)));
-    });
-    // false covers every refusal; the client shows its own message and keeps the basket.
-    router.add("SiparisKaydet", [&store](const MethodParams &p, MethodReply &reply) {
-        const auto session = p.object<TSonucBilgisi>(0);
+    // false covers every refusal; the client shows its own message and keeps the basket. The
+    // customer and the placing user are the caller's, not what the call names.
+    router.on<"SiparisKaydet">([&stores](const Caller &caller, const std::optional<TSonucBilgisi> &,
+                                         std::int32_t carino, std::int32_t teslim,
+                                         std::int32_t kargo, const std::string &aciklama,
+                                         std::int32_t /*verenid*/, std::int32_t kargoyeni) {
+        const auto customer = stores.accounts.customerFor(caller, carino);
+        if (!customer)
+            return false;
         store::OrderRequest request;
-        request.customer = p.integer(1);
-        request.deliveryKind = p.integer(2);
-        request.cargoKind = p.integer(3);
-        request.note = p.text(4);
-        request.placedBy = p.integer(5);
-        request.cargoCompany = p.integer(6);
-        reply.boolean(session && store.placeOrder(*session, request).has_value());
+        request.customer = *customer;
+        request.deliveryKind = teslim;
+        request.cargoKind = kargo;
+        request.note = aciklama;
+        request.placedBy = caller.user;
+        request.cargoCompany = kargoyeni;
+        return stores.orders.place(request).has_value();
     });
 }
 

@@ -1,15 +1,14 @@
-#include "appserver/store/store.h"
 #include "servermethods.h"
 
 namespace varnel::appserver {
 
-void registerPictureMethods(MethodRouter &router, store::Store &store) {
+void registerPictureMethods(MethodRouter &router, store::Stores &stores) {
     // A part without a picture answers length 0 and an empty stream, which the client skips.
-    router.add("ResimVer5", [&store](const MethodParams &p, MethodReply &reply) {
-        const auto picture = store.picture(p.integer(0));
-        const std::string_view bytes = picture ? std::string_view(picture->bytes) : "";
-        reply.integer(static_cast<std::int64_t>(bytes.size()));
-        reply.stream(bytes);
+    router.on<"ResimVer5">([&stores](const Caller &, std::int32_t stokno, std::int64_t &boy) {
+        auto picture = stores.catalogue.picture(stokno);
+        StreamBytes stream{picture ? std::move(picture->bytes) : std::string()};
+        boy = static_cast<std::int64_t>(stream.bytes.size());
+        return stream;
     });
 }
 

@@ -1,8 +1,7 @@
 #include "appserver.h"
-#include "appserver/store/store.h"
 #include "servermethods.h"
 
-#include <stdexcept>
+#include "appserver/store/passwords.h"
 
 namespace varnel::appserver {
 
@@ -23,42 +22,74 @@ std::string reverseUtf8(std::string_view text) {
     return out;
 }
 
-void registerSessionMethods(MethodRouter &router, store::Store &store) {
-    // An unknown workstation still gets an object: the client reads Varmi = false from it.
-    router.add("BuyukGetir", [&store](const MethodParams &p, MethodReply &reply) {
-        const std::string computerId = p.text(0);
-        std::optional<TSonucBilgisi> account = store.workstationAccount(computerId);
-        if (!account) {
-            account.emplace();
-            account->FBILGISAYARID = computerId;
-            account->FVarmi = false;
-        }
-        reply.object(account);
-    });
-    router.add("EchoString",
-               [](const MethodParams &p, MethodReply &reply) { reply.text(p.text(0)); });
-    router.add("ReverseString", [](const MethodParams &p, MethodReply &reply) {
-        reply.text(reverseUtf8(p.text(0)));
-    });
-}
-
-void registerStockMethods(MethodRouter &router, store::Store &store) {
-    router.add("StokAraGetir", [&store](const MethodParams &p, MethodReply &reply) {
-        const auto session = p.object<TSonucBilgisi>(1);
-        if (!session)
-            throw std::runtime_error("StokAraGetir: the session object is missing");
-        reply.table(store.searchStock(p.text(0), *session));
-    });
-}
+// Longer texts are no computer ID, name or password of ours; they fail like a wrong password
+// without costing a hash.
+constexpr std::size_t kMaxSignInText = 256;
 
 } // namespace
 
-void registerServerMethods(MethodRouter &router, store::Store &store) {
-    registerSessionMethods(router, store);
-    registerStockMethods(router, store);
-    registerBasketMethods(router, store);
-    registerOrderMethods(router, store);
-    registerPictureMethods(router, store);
+void registerSessionMethods(MethodRouter &router, store::Stores &stores, SignInGuard &guard) {
+    // Before the password is proved the answer tells only what the sign-in needs first: is
+    // the workstation registered, and which program version the server expects. Everything
+    // else comes with OturumAc.
+    router.on<"BuyukGetir">([&stores](const std::string &idsi) -> std::optional<TSonucBilgisi> {
+        TSonucBilgisi answer;
+        answer.FBILGISAYARID = idsi;
+        answer.FMusteriTipi = 0;
+        if (const auto account = stores.accounts.workstationAccount(idsi)) {
+            answer.FVarmi = true;
+            answer.FVersion = account->session.FVersion;
+        }
+        return answer;
+    });
+
+    // null for a wrong name or password; the session object without a token for an inactive
+    // account (the client remembers the credentials, then refuses the account); the object
+    // and a new token otherwise.
+    router.on<"OturumAc">([&stores, &guard](const Peer &peer, const std::string &idsi,
+                                            const std::string &kullanici, const std::string &sifre,
+                                            std::string &anahtar) -> std::optional<TSonucBilgisi> {
+        guard.check(idsi, peer.address);
+        std::optional<store::WorkstationAccount> account;
+        if (idsi.size() <= kMaxSignInText && kullanici.size() <= kMaxSignInText &&
+            sifre.size() <= kMaxSignInText)
+            account = stores.accounts.workstationAccount(idsi);
+        // The name compares exactly, as the client always compared it.
+        if (!account || account->session.FADI != kullanici ||
+            !store::verifyPassword(account->passwordHash, sifre)) {
+            guard.failed(idsi, peer.address);
+            return std::nullopt;
+        }
+        guard.succeeded(idsi);
+        if (account->session.FAKTIF == 1)
+            anahtar = stores.accounts.openSession(account->session.FSirano);
+        return account->session;
+    });
+
+    router.on<"EchoString">([](const std::string &value) { return value; }, Work::Inline);
+    router.on<"ReverseString">([](const std::string &value) { return reverseUtf8(value); },
+                               Work::Inline);
+}
+
+std::int32_t pricingCustomer(store::Stores &stores, const Caller &caller, std::int32_t requested) {
+    if (!caller.isSalesperson())
+        return caller.customer;
+    return stores.accounts.customerFor(caller, requested).value_or(0);
+}
+
+void registerStockMethods(MethodRouter &router, store::Stores &stores) {
+    router.on<"StokAraGetir">([&stores](const Caller &caller, const std::string &kod,
+                                        const std::optional<TSonucBilgisi> &bilgi) {
+        return stores.catalogue.search(kod, pricingCustomer(stores, caller, bilgi ? bilgi->FCARINO : 0));
+    });
+}
+
+void registerServerMethods(MethodRouter &router, store::Stores &stores, SignInGuard &guard) {
+    registerSessionMethods(router, stores, guard);
+    registerStockMethods(router, stores);
+    registerBasketMethods(router, stores);
+    registerOrderMethods(router, stores);
+    registerPictureMethods(router, stores);
 }
 
 } // namespace varnel::appserver

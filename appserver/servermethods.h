@@ -3,15 +3,20 @@
 // The server methods by subject; registerServerMethods registers them all.
 
 #include "methodrouter.h"
+#include "signinguard.h"
 
-namespace varnel::store {
-class Store;
-}
+#include "appserver/store/stores.h"
 
 namespace varnel::appserver {
 
-void registerBasketMethods(MethodRouter &router, store::Store &store);
-void registerOrderMethods(MethodRouter &router, store::Store &store);
-void registerPictureMethods(MethodRouter &router, store::Store &store);
+void registerSessionMethods(MethodRouter &router, store::Stores &stores, SignInGuard &guard);
+void registerStockMethods(MethodRouter &router, store::Stores &stores);
+void registerBasketMethods(MethodRouter &router, store::Stores &stores);
+void registerOrderMethods(MethodRouter &router, store::Stores &stores);
+void registerPictureMethods(MethodRouter &router, store::Stores &stores);
+
+// The customer whose prices a caller sees: a dealer its own, a salesperson the customer it
+// acts for when it serves it, else none (list prices).
+std::int32_t pricingCustomer(store::Stores &stores, const Caller &caller, std::int32_t requested);
 
 } // namespace varnel::appserver

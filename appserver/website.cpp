@@ -1,6 +1,6 @@
 #include "website.h"
 
-#include "appserver/store/store.h"
+#include "appserver/store/catalogue.h"
 
 #include <charconv>
 #include <optional>
@@ -47,10 +47,11 @@ std::optional<std::int32_t> stockNumber(std::string_view text) {
     return value;
 }
 
-HttpResponse pictureResponse(std::string_view query, store::Store &store, unsigned version) {
+HttpResponse pictureResponse(std::string_view query, store::CatalogueStore &catalogue,
+                             unsigned version) {
     const auto id = queryValue(query, "id");
     const auto part = id ? stockNumber(*id) : std::nullopt;
-    auto picture = part ? store.picture(*part) : std::nullopt;
+    auto picture = part ? catalogue.picture(*part) : std::nullopt;
     if (!picture)
         return textResponse(http::status::not_found, "no picture\n", version);
     HttpResponse response{http::status::ok, version};
@@ -63,7 +64,7 @@ HttpResponse pictureResponse(std::string_view query, store::Store &store, unsign
 } // namespace
 
 HttpResponse handleWebRequest(const HttpRequest &request, const std::string &remoteAddress,
-                              store::Store &store) {
+                              store::CatalogueStore &catalogue) {
     std::string_view target(request.target().data(), request.target().size());
     const std::size_t question = target.find('?');
     const std::string_view path = target.substr(0, question);
@@ -75,7 +76,7 @@ HttpResponse handleWebRequest(const HttpRequest &request, const std::string &rem
     if (path == "/ip.php")
         return textResponse(http::status::ok, remoteAddress, request.version());
     if (path == "/resimgoster.ashx")
-        return pictureResponse(query, store, request.version());
+        return pictureResponse(query, catalogue, request.version());
     return textResponse(http::status::not_found, "not found\n", request.version());
 }
 

@@ -3,7 +3,7 @@
 #include "httpserver.h"
 
 namespace varnel::store {
-class Store;
+class CatalogueStore;
 }
 
 namespace varnel::appserver {
@@ -12,6 +12,6 @@ namespace varnel::appserver {
 //   GET /ip.php                   the caller's public address as plain text
 //   GET /resimgoster.ashx?id=N    the picture of stock number N; 404 when there is none
 HttpResponse handleWebRequest(const HttpRequest &request, const std::string &remoteAddress,
-                              store::Store &store);
+                              store::CatalogueStore &catalogue);
 
 } // namespace varnel::appserver

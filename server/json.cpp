@@ -5,7 +5,9 @@
 #include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/value_stack.hpp>
 
+#include <algorithm>
 #include <charconv>
+#include <vector>
 #include <cmath>
 
 namespace varnel::json {
@@ -26,11 +28,29 @@ struct ExactHandler {
 
     bj::value_stack st;
     std::string numberText; // earlier parts of a number split across input buffers
+    // The keys of each open object, so that a repeated key is refused instead of silently
+    // taking the last value.
+    std::vector<std::vector<std::string>> keys;
+    std::size_t depth = 0;
+    std::string keyText;
+    std::string duplicateKey;
 
     bool on_document_begin(bj::error_code &) { return true; }
     bool on_document_end(bj::error_code &) { return true; }
-    bool on_object_begin(bj::error_code &) { return true; }
-    bool on_object_end(std::size_t n, bj::error_code &) {
+    bool on_object_begin(bj::error_code &) {
+        if (keys.size() <= depth)
+            keys.resize(depth + 1);
+        keys[depth++].clear();
+        return true;
+    }
+    bool on_object_end(std::size_t n, bj::error_code &ec) {
+        std::vector<std::string> &own = keys[--depth];
+        std::sort(own.begin(), own.end());
+        if (const auto twice = std::adjacent_find(own.begin(), own.end()); twice != own.end()) {
+            duplicateKey = *twice;
+            ec = bj::error::syntax;
+            return false;
+        }
         st.push_object(n);
         return true;
     }
@@ -40,10 +60,14 @@ struct ExactHandler {
         return true;
     }
     bool on_key_part(bj::string_view s, std::size_t, bj::error_code &) {
+        keyText.append(s.data(), s.size());
         st.push_chars(s);
         return true;
     }
     bool on_key(bj::string_view s, std::size_t, bj::error_code &) {
+        keyText.append(s.data(), s.size());
+        keys[depth - 1].push_back(std::move(keyText));
+        keyText.clear();
         st.push_key(s);
         return true;
     }
@@ -112,6 +136,9 @@ boost::json::value parse(std::string_view text) {
     const std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
     if (!ec && used != text.size())
         ec = bj::error::extra_data;
+    if (!parser.handler().duplicateKey.empty())
+        throw ProtocolError("invalid JSON: the key \"" + parser.handler().duplicateKey +
+                            "\" appears twice in one object");
     if (ec)
         throw ProtocolError("invalid JSON at byte " + std::to_string(used) + ": " + ec.message());
     return parser.handler().st.release();

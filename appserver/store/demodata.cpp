@@ -1,4 +1,5 @@
 #include "demopictures.h"
+#include "passwords.h"
 #include "schema.h"
 #include "sqlite.h"
 #include "store.h"
@@ -436,14 +437,26 @@ class Writer {
 
     void users() {
         Statement st(m_db.handle(),
-                     "INSERT INTO users (id, name, password, kind, active, email, customer_id, "
+                     "INSERT INTO users (id, name, password_hash, kind, active, email, customer_id, "
                      "salesperson_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
         Statement ws(m_db.handle(), "INSERT INTO workstations (computer_id, user_id, "
                                     "registered_at) VALUES (?1, ?2, ?3)");
         std::int64_t id = 0;
-        auto add = [&](std::string_view name, std::string_view password, int kind, bool active,
+        // Only the fixed demo users have a password; the generated ones cannot sign in until
+        // they are given one. The salt is made from the name, so the same seed gives the same
+        // file; the draw that once made a generated password is kept so the rest of the data
+        // stays as it was.
+        auto add = [&](std::string_view name, bool withPassword, int kind, bool active,
                        std::string_view email, std::int64_t customer, std::int64_t salesperson) {
-            st.bind(1, ++id).bind(2, name).bind(3, password).bind(4, kind).bind(5, active ? 1 : 0);
+            std::string hash;
+            if (withPassword) {
+                std::string salt = "demo-salt-" + std::string(name);
+                salt.resize(16, '.');
+                hash = hashPasswordWithSalt("1234", salt);
+            } else {
+                m_rnd.digits(4);
+            }
+            st.bind(1, ++id).bind(2, name).bind(3, hash).bind(4, kind).bind(5, active ? 1 : 0);
             st.bind(6, email);
             if (customer)
                 st.bind(7, customer).bindNull(8);
@@ -454,7 +467,7 @@ class Writer {
         };
         auto fixed = [&](std::string_view name, int kind, bool active, std::string_view email,
                          std::int64_t customer, std::int64_t salesperson) {
-            const std::int64_t user = add(name, "1234", kind, active, email, customer, salesperson);
+            const std::int64_t user = add(name, true, kind, active, email, customer, salesperson);
             ws.bind(1, "DEMO-" + std::string(name)).bind(2, user).bind(3, kDemoRegistered).run();
         };
         fixed("SATICI", 1, true, kSalespeople[0].email, 0, 1);
@@ -465,7 +478,7 @@ class Writer {
 
         std::vector<std::int64_t> others;
         for (std::int64_t sp = 3; sp <= static_cast<std::int64_t>(kSalespeople.size()); ++sp)
-            others.push_back(add("S" + pad(sp, 2), m_rnd.digits(4), sp % 2 == 1 ? 1 : 2, true,
+            others.push_back(add("S" + pad(sp, 2), false, sp % 2 == 1 ? 1 : 2, true,
                                  kSalespeople[static_cast<std::size_t>(sp - 1)].email, 0, sp));
         for (std::int64_t c = 4; c <= kCustomers; ++c) {
             const bool customerActive = m_customerActive[static_cast<std::size_t>(c - 1)];
@@ -478,7 +491,7 @@ class Writer {
                         : "";
                 const int kind = m_rnd.percent(75) ? 3 : 4;
                 const bool active = customerActive && m_rnd.percent(95);
-                others.push_back(add(name, m_rnd.digits(4), kind, active, email, c, 0));
+                others.push_back(add(name, false, kind, active, email, c, 0));
             }
         }
         for (std::int64_t user : others) {

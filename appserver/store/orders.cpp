@@ -1,7 +1,8 @@
 #include "orders.h"
 
-#include "basket.h"
+#include "columns.h"
 #include "money.h"
+#include "textfold.h"
 
 #include <initializer_list>
 
@@ -9,16 +10,29 @@ namespace varnel::store {
 
 namespace {
 
-DataTable idNameTable(Database &db, std::string_view sql) {
-    DataTable table;
-    table.addColumn("ID", ColumnType::Int32);
-    table.addColumn("ADI", ColumnType::String);
-    Statement st(db.handle(), sql);
-    while (st.step()) {
-        const std::size_t row = table.appendRow();
-        table.setInteger(row, 0, st.integer(0));
-        table.setText(row, 1, std::string(st.text(1)));
-    }
+using T = ColumnType;
+
+constexpr auto kKindColumns = std::to_array<ResultColumn<NoRow>>({
+    {"ID", T::Int32, "id"},
+    {"ADI", T::String, "name"},
+});
+
+constexpr auto kCompanyColumns = std::to_array<ResultColumn<NoRow>>({
+    {"SIRANO", T::Int32, "id"},
+    {"ADI", T::String, "name"},
+    {"UYARI", T::String, "warning"},
+});
+
+template <std::size_t N>
+DataTable selectTable(Pool &pool, const std::array<ResultColumn<NoRow>, N> &columns,
+                      const std::string &sql, std::optional<std::int64_t> parameter = {}) {
+    DataTable table = emptyTable(columns);
+    auto conn = pool.acquire();
+    Statement &st = conn->prepared(sql);
+    StatementUse use(st);
+    if (parameter)
+        st.bind(1, *parameter);
+    fillTable(table, st, columns);
     return table;
 }
 
@@ -68,34 +82,30 @@ ORDER BY id
 
 } // namespace
 
-DataTable readDeliveryKinds(Database &db) {
-    return idNameTable(db, "SELECT id, name FROM delivery_kinds ORDER BY position, id");
+DataTable OrderStore::deliveryKinds() {
+    static const std::string sql =
+        selectSql(kKindColumns, {}, "FROM delivery_kinds ORDER BY position, id");
+    return selectTable(m_pool, kKindColumns, sql);
 }
 
-DataTable readCargoKinds(Database &db) {
-    return idNameTable(db, "SELECT id, name FROM cargo_kinds ORDER BY position, id");
+DataTable OrderStore::cargoKinds() {
+    static const std::string sql =
+        selectSql(kKindColumns, {}, "FROM cargo_kinds ORDER BY position, id");
+    return selectTable(m_pool, kKindColumns, sql);
 }
 
-DataTable readCargoCompanies(Database &db, std::int32_t cargoKind) {
-    DataTable table;
-    table.addColumn("SIRANO", ColumnType::Int32);
-    table.addColumn("ADI", ColumnType::String);
-    table.addColumn("UYARI", ColumnType::String);
-    Statement st(db.handle(), "SELECT id, name, warning FROM cargo_companies "
-                              "WHERE cargo_kind_id = ?1 ORDER BY position, id");
-    st.bind(1, static_cast<std::int64_t>(cargoKind));
-    while (st.step()) {
-        const std::size_t row = table.appendRow();
-        table.setInteger(row, 0, st.integer(0));
-        table.setText(row, 1, std::string(st.text(1)));
-        table.setText(row, 2, std::string(st.text(2)));
-    }
-    return table;
+DataTable OrderStore::cargoCompanies(std::int32_t cargoKind) {
+    static const std::string sql = selectSql(
+        kCompanyColumns, {}, "FROM cargo_companies WHERE cargo_kind_id = ?1 ORDER BY position, id");
+    return selectTable(m_pool, kCompanyColumns, sql, cargoKind);
 }
 
-std::string readOverdueWarning(Database &db, std::int32_t customer) {
-    Statement st(db.handle(),
-                 "SELECT amount_cents, days FROM overdue_balances WHERE customer_id = ?1");
+std::string OrderStore::overdueWarning(std::int32_t customer) {
+    static constexpr std::string_view kSql =
+        "SELECT amount_cents, days FROM overdue_balances WHERE customer_id = ?1";
+    auto conn = m_pool.acquire();
+    Statement &st = conn->prepared(kSql);
+    StatementUse use(st);
     st.bind(1, static_cast<std::int64_t>(customer));
     if (!st.step() || st.integer(0) <= 0)
         return {};
@@ -103,10 +113,12 @@ std::string readOverdueWarning(Database &db, std::int32_t customer) {
            std::to_string(st.integer(1)) + " gün)";
 }
 
-std::optional<std::int32_t> placeOrder(Database &db, const TSonucBilgisi &session,
-                                       const OrderRequest &r) {
-    if (!mayWriteBasket(session, r.customer))
-        return std::nullopt;
+std::optional<std::int32_t> OrderStore::place(const OrderRequest &r) {
+    if (utf8Length(r.note) > kMaxOrderNoteCharacters || r.note.size() > kMaxOrderNoteCharacters * 4)
+        throw Refused("Sipariş notu en fazla " + std::to_string(kMaxOrderNoteCharacters) +
+                      " karakter olabilir.");
+    auto conn = m_pool.acquire();
+    Database &db = conn.db();
 
     // BEGIN IMMEDIATE: a second order for the same basket waits here and then finds the
     // lines gone, so no line is ordered twice.
@@ -121,19 +133,19 @@ std::optional<std::int32_t> placeOrder(Database &db, const TSonucBilgisi &sessio
     if (lines.empty())
         return std::nullopt;
 
+    // Checked sums: totals that do not fit are refused, never stored wrapped around.
     std::int64_t gross = 0, discount = 0, vat = 0, net = 0;
     for (const OrderLine &l : lines) {
-        gross += l.gross;
-        discount += l.discount;
-        vat += l.vat;
-        net += l.net;
+        if (__builtin_add_overflow(gross, l.gross, &gross) ||
+            __builtin_add_overflow(discount, l.discount, &discount) ||
+            __builtin_add_overflow(vat, l.vat, &vat) || __builtin_add_overflow(net, l.net, &net))
+            throw Refused("Sipariş tutarı çok büyük; lütfen siparişi bölünüz.");
     }
 
     Statement header(db.handle(), R"sql(
 INSERT INTO orders (customer_id, placed_at, delivery_kind_id, cargo_kind_id, cargo_company_id,
                     placed_by, placer_note, gross_cents, discount_cents, vat_cents, net_cents)
-VALUES (?1, strftime('%Y-%m-%dT%H:%M:%S', 'now', 'localtime'), ?2, ?3, ?4, ?5, ?6, ?7, ?8,
-        ?9, ?10)
+VALUES (?1, ?11, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)
 )sql");
     header.bind(1, static_cast<std::int64_t>(r.customer))
         .bind(2, static_cast<std::int64_t>(r.deliveryKind))
@@ -144,7 +156,8 @@ VALUES (?1, strftime('%Y-%m-%dT%H:%M:%S', 'now', 'localtime'), ?2, ?3, ?4, ?5, ?
         .bind(7, gross)
         .bind(8, discount)
         .bind(9, vat)
-        .bind(10, net);
+        .bind(10, net)
+        .bind(11, localIsoTime(m_clock.now()));
     header.run();
     const std::int64_t order = sqlite3_last_insert_rowid(db.handle());
 
@@ -187,7 +200,9 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?
     return static_cast<std::int32_t>(order);
 }
 
-std::vector<Order> readOrders(Database &db, std::int32_t customer) {
+std::vector<Order> OrderStore::orders(std::int32_t customer) {
+    auto conn = m_pool.acquire();
+    Database &db = conn.db();
     std::vector<Order> orders;
     Statement header(db.handle(), R"sql(
 SELECT id, customer_id, placed_at, delivery_kind_id, cargo_kind_id, cargo_company_id, placed_by,

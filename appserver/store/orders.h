@@ -1,21 +1,53 @@
 #pragma once
 
-// The order queries of the SQLite store, on a connection the caller holds.
+// Orders: the delivery and cargo lists the order dialog offers, the overdue warning, and
+// orders saved from the marked lines of a basket.
 
-#include "sqlite.h"
+#include "clock.h"
+#include "pool.h"
 #include "store.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace varnel::store {
 
-DataTable readDeliveryKinds(Database &db);
-DataTable readCargoKinds(Database &db);
-DataTable readCargoCompanies(Database &db, std::int32_t cargoKind);
+// An order's note is kept whole up to this many characters; a longer one is refused.
+inline constexpr std::size_t kMaxOrderNoteCharacters = 1000;
 
-std::string readOverdueWarning(Database &db, std::int32_t customer);
+class OrderStore {
+  public:
+    OrderStore(Pool &pool, const Clock &clock) : m_pool(pool), m_clock(clock) {}
 
-std::optional<std::int32_t> placeOrder(Database &db, const TSonucBilgisi &session,
-                                       const OrderRequest &request);
+    // The lists the order dialog offers, in the order it shows them: delivery kinds and cargo
+    // kinds with columns ID (int32) and ADI (string); the companies of one cargo kind with
+    // SIRANO (int32), ADI and UYARI (strings, UYARI possibly empty). Company names need not
+    // be unique. An unknown cargo kind has no companies.
+    DataTable deliveryKinds();
+    DataTable cargoKinds();
+    DataTable cargoCompanies(std::int32_t cargoKind);
 
-std::vector<Order> readOrders(Database &db, std::int32_t customer);
+    // The customer's overdue-payment warning, e.g. "Vadesi geçmiş 12.450,75 TL borcunuz
+    // bulunmaktadır. (45 gün)"; empty when nothing is overdue or the customer is unknown.
+    std::string overdueWarning(std::int32_t customer);
+
+    // Saves an order from the marked lines of the customer's basket and removes those lines
+    // from the basket, all in one transaction; unmarked lines stay. Returns the new order's
+    // IDNO, or nullopt with nothing written when there is no marked line, the customer or the
+    // placing user does not exist, or the delivery kind, cargo kind or company is unknown or
+    // the company does not belong to the cargo kind. Throws Refused, with nothing written, for
+    // a note over kMaxOrderNoteCharacters or totals that do not fit. Two calls for one basket
+    // never order a line twice: the later finds no marked line.
+    std::optional<std::int32_t> place(const OrderRequest &request);
+
+    // The customer's orders by IDNO, with their lines; for tests and later order screens.
+    std::vector<Order> orders(std::int32_t customer);
+
+  private:
+    Pool &m_pool;
+    const Clock &m_clock;
+};
 
 } // namespace varnel::store

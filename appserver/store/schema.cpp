@@ -1,9 +1,12 @@
 #include "schema.h"
 
+#include "passwords.h"
 #include "store.h"
 #include "textfold.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace varnel::store {
 
@@ -349,9 +352,37 @@ INSERT INTO cargo_companies (id, cargo_kind_id, name, warning, position) VALUES
     (10, 3, 'PTT KARGO', '', 2);
 )sql";
 
+// Passwords are kept only as slow salted hashes (the plain column goes after they are made),
+// and sessions by the hash of their token. Times of sessions are seconds since the epoch.
+constexpr const char *kMigration4 = R"sql(
+ALTER TABLE users ADD COLUMN password_hash TEXT NOT NULL DEFAULT '';
+
+CREATE TABLE sessions (
+    token_hash   TEXT PRIMARY KEY,
+    user_id      INTEGER NOT NULL REFERENCES users (id) ON DELETE CASCADE,
+    created_at   INTEGER NOT NULL,
+    last_used_at INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX sessions_user ON sessions (user_id);
+)sql";
+
+void hashStoredPasswords(Database &db) {
+    std::vector<std::pair<std::int64_t, std::string>> users;
+    {
+        Statement st(db.handle(), "SELECT id, password FROM users WHERE password <> ''");
+        while (st.step())
+            users.emplace_back(st.integer(0), std::string(st.text(1)));
+    }
+    Statement update(db.handle(), "UPDATE users SET password_hash = ?2 WHERE id = ?1");
+    for (const auto &[id, password] : users)
+        update.bind(1, id).bind(2, hashPassword(password)).run();
+    db.exec("ALTER TABLE users DROP COLUMN password");
+}
+
 struct Migration {
     int version;
     const char *sql;
+    void (*after)(Database &) = nullptr; // work SQL alone cannot do
 };
 
 // Append only: a database at version N gets every migration after N.
@@ -359,6 +390,7 @@ constexpr Migration kMigrations[] = {
     {1, kMigration1},
     {2, kMigration2},
     {3, kMigration3},
+    {4, kMigration4, hashStoredPasswords},
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 
@@ -385,6 +417,8 @@ void migrate(Database &db) {
         if (m.version <= current)
             continue;
         db.exec(m.sql);
+        if (m.after)
+            m.after(db);
         db.exec("PRAGMA user_version = " + std::to_string(m.version));
     }
     tx.commit();

@@ -1,8 +1,7 @@
 #pragma once
 
-// The application server's data: accounts, workstations, the parts catalogue, baskets and
-// orders. Store is the interface the request handlers use; SQLite is the engine for now, others
-// can follow.
+// What the subject stores (accounts, catalogue, basket, orders) share: their errors and the
+// values they take and give. stores.h opens them all over one connection pool.
 
 #include "server/datatable.h"
 #include "server/transferobjects.h"
@@ -25,6 +24,13 @@ class StoreError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A request the store will not carry out, with a message for the user (in Turkish, as the
+// client shows it): a search text or note too long, a full basket, totals too large.
+class Refused : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 // User kinds: 1 and 2 are the wholesaler's salespeople, 3 and 4 are dealers (customer staff).
 struct UserSummary {
     std::string name;
@@ -43,7 +49,7 @@ struct BasketLineValues {
     double vatRate = 0;
     double unitPrice = 0;
     std::array<double, 4> discounts{};
-    std::int32_t placedBy = 0; // the placing user's serial (TSonucBilgisi::FSirano)
+    std::int32_t placedBy = 0; // the placing user (users.id, the session object's FSirano)
 };
 
 // A picture as the web site serves it; the bytes are a JPEG picture unless the content type
@@ -54,6 +60,7 @@ struct Picture {
 };
 
 // What SiparisKaydet asks for: an order for `customer` from the marked lines of its basket.
+// The customer and the placing user are the ones the server resolved for the caller.
 struct OrderRequest {
     std::int32_t customer = 0;
     std::int32_t deliveryKind = 0; // an ID of deliveryKinds()
@@ -105,110 +112,11 @@ struct Order {
     std::vector<OrderLine> lines;
 };
 
-// Every method may be called from several threads at once.
-class Store {
-  public:
-    virtual ~Store() = default;
-
-    // The account registered for a workstation's computer ID, nullopt when the ID is unknown.
-    // Inactive accounts are returned too (FAKTIF 0); refusing them is the caller's decision.
-    virtual std::optional<TSonucBilgisi> workstationAccount(std::string_view computerId) = 0;
-
-    // Parts whose part number, OEM numbers or manufacturer code contain the text with
-    // separators ignored, or whose name contains every word of three or more letters; letters
-    // compare folded (ş=S, ı=i=I, …). Text with nothing searchable gives no rows. Prices carry
-    // the session customer's extra discount. Rows come in no particular order.
-    virtual DataTable searchStock(std::string_view text, const TSonucBilgisi &session) = 0;
-
-    // The same query as searchStock, only stepped through: no pricing and no table. It is the
-    // baseline that benchmarks hold searchStock and the request path against. Returns the
-    // number of matching parts.
-    virtual std::size_t searchStockBare(std::string_view text) = 0;
-
-    // Binds a workstation to a user, replacing an earlier registration of the same ID. The
-    // user name compares without regard to ASCII case. Throws StoreError for an unknown user.
-    virtual void registerWorkstation(std::string_view computerId, std::string_view userName) = 0;
-
-    // All users by name.
-    virtual std::vector<UserSummary> listUsers() = 0;
-
-    // The customer's basket in line order, with every column the basket page and the stock
-    // detail dialog read. Per line: TUTAR = unit price × quantity, the discount chain applied
-    // to it in order gives NETTUTAR, INDIRIMTUTAR = TUTAR − NETTUTAR, VERGITUTARI is the VAT on
-    // NETTUTAR, KDVLITUTAR = NETTUTAR + VERGITUTARI, NETBIRIMFIYAT = NETTUTAR / MIKTAR; each
-    // rounded to the kuruş, half away from zero. An unknown customer has an empty basket.
-    virtual DataTable basketLines(std::int32_t customer) = 0;
-
-    // Puts a part into the customer's basket; a part already there keeps its line (and its
-    // number and mark), which takes the new quantity, price, rates and VAT. A new line is
-    // marked. False, with nothing written, when a value is out of range, the customer, part or
-    // user does not exist, or the session may not write this customer's basket (a dealer's
-    // session only its own customer's). Empty texts take the part's number and name.
-    virtual bool addBasketLine(const TSonucBilgisi &session, std::int32_t customer,
-                               std::int32_t part, std::string_view barcode,
-                               std::string_view name, const BasketLineValues &values,
-                               std::int32_t campaign) = 0;
-
-    // Changes quantity, price, rates, VAT and placing user of one of the customer's lines.
-    // False, with nothing written, when there is no such line of that customer or a value is
-    // refused as by addBasketLine.
-    virtual bool updateBasketLine(const TSonucBilgisi &session, std::int32_t customer,
-                                  std::int32_t line, const BasketLineValues &values) = 0;
-
-    // Sets the mark (SEC) of a basket line. False when there is no such line; nothing changes.
-    virtual bool markBasketLine(std::int32_t line, bool marked) = 0;
-
-    // Deletes one of the customer's lines and records the deletion with `explanation` (the
-    // client's description of the line, its first 400 bytes) and the session's user. False, with nothing written,
-    // when the customer has no such line or the session may not write this customer's basket.
-    virtual bool deleteBasketLine(const TSonucBilgisi &session, std::int32_t customer,
-                                  std::int32_t line, std::string_view explanation) = 0;
-
-    // Deletes every line of the customer's basket, recording each. True also when the basket
-    // was empty; false, with nothing written, for an unknown customer or a session that may
-    // not write this customer's basket.
-    virtual bool clearBasket(const TSonucBilgisi &session, std::int32_t customer) = 0;
-
-    // The lists the order dialog offers, in the order it shows them: delivery kinds and cargo
-    // kinds with columns ID (int32) and ADI (string); the companies of one cargo kind with
-    // SIRANO (int32), ADI and UYARI (strings, UYARI possibly empty). Company names need not be
-    // unique. An unknown cargo kind has no companies.
-    virtual DataTable deliveryKinds() = 0;
-    virtual DataTable cargoKinds() = 0;
-    virtual DataTable cargoCompanies(std::int32_t cargoKind) = 0;
-
-    // The customer's overdue-payment warning, e.g. "Vadesi geçmiş 12.450,75 TL borcunuz
-    // bulunmaktadır. (45 gün)"; empty when nothing is overdue or the customer is unknown.
-    virtual std::string overdueWarning(std::int32_t customer) = 0;
-
-    // Saves an order from the marked lines of the customer's basket and removes those lines
-    // from the basket, all in one transaction; unmarked lines stay. Returns the new order's
-    // IDNO, or nullopt with nothing written when there is no marked line, the customer or the
-    // placing user does not exist, the session may not write this customer's basket (as for
-    // addBasketLine), or the delivery kind, cargo kind or company is unknown or the company
-    // does not belong to the cargo kind. Two calls for one basket never order a line twice:
-    // the later finds no marked line.
-    virtual std::optional<std::int32_t> placeOrder(const TSonucBilgisi &session,
-                                                   const OrderRequest &request) = 0;
-
-    // The customer's orders by IDNO, with their lines; for tests and later order screens.
-    virtual std::vector<Order> orders(std::int32_t customer) = 0;
-
-    // The part's picture; nullopt when it has none or does not exist.
-    virtual std::optional<Picture> picture(std::int32_t part) = 0;
-};
-
-// Opens an existing store database; throws StoreError when the file is missing, is not a store
-// database, or has a schema newer than this build knows. An older schema is migrated. Each call
-// on the store borrows a connection of its own from a pool, so threads do not wait for each
-// other except on writes.
-std::unique_ptr<Store> openSqliteStore(const std::string &path);
-
 // Writes a new store database filled with generated demo data: the same `parts` and `seed` give
 // the same file. Refuses to overwrite an existing file; `parts` must be at least 6.
 // Fixed content other code and the documentation rely on:
 //   users, password 1234   BAYI kind 3, BAYI4 kind 4, SATICI kind 1, SATICI2 kind 2,
-//                          PASIF kind 3 inactive
+//                          PASIF kind 3 inactive; the generated users have no password
 //   workstations           DEMO-BAYI, DEMO-BAYI4, DEMO-SATICI, DEMO-SATICI2, DEMO-PASIF,
 //                          each registered to the user it is named after
 //   customers              120.01.0001 ÖZTÜRK OTO YEDEK PARÇA LTD. ŞTİ. (BAYI; extra discount

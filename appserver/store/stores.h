@@ -1,0 +1,38 @@
+#pragma once
+
+// The subject stores over one shared connection pool and one clock.
+
+#include "accounts.h"
+#include "basket.h"
+#include "catalogue.h"
+#include "clock.h"
+#include "orders.h"
+#include "pool.h"
+
+#include <memory>
+#include <string>
+
+namespace varnel::store {
+
+// Every store may be called from several threads at once.
+struct Stores {
+    Stores(const std::string &path, const Clock &clock)
+        : pool(path), accounts(pool, clock), catalogue(pool), basket(pool, clock),
+          orders(pool, clock) {}
+    Stores(const Stores &) = delete;
+    Stores &operator=(const Stores &) = delete;
+
+    Pool pool;
+    AccountStore accounts;
+    CatalogueStore catalogue;
+    BasketStore basket;
+    OrderStore orders;
+};
+
+// Opens an existing store database (see Pool) with the given clock.
+inline std::unique_ptr<Stores> openStores(const std::string &path,
+                                          const Clock &clock = systemClock()) {
+    return std::make_unique<Stores>(path, clock);
+}
+
+} // namespace varnel::store
