@@ -7,7 +7,9 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
 #include <charconv>
+#include <stdexcept>
 #include <thread>
 
 namespace varnel {
@@ -50,6 +52,7 @@ ServerConnection::~ServerConnection() = default;
 std::unique_ptr<ServerConnection> ServerConnection::copy() const {
     auto other = std::make_unique<ServerConnection>();
     other->m_params = m_params;
+    other->m_token = m_token;
     other->m_connectTimeout = m_connectTimeout;
     other->m_callTimeout = m_callTimeout;
     other->m_failureMessage = m_failureMessage;
@@ -63,6 +66,19 @@ std::string ServerConnection::param(std::string_view name) const {
 
 void ServerConnection::setParam(std::string_view name, std::string value) {
     m_params[std::string(name)] = std::move(value);
+}
+
+void ServerConnection::setToken(std::string token) {
+    // The characters of a bearer token (RFC 6750): letters, digits, "-._~+/", trailing "=".
+    const auto tokenChar = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::string_view("-._~+/").find(c) != std::string_view::npos;
+    };
+    const std::size_t padding = token.find_last_not_of('=') + 1;
+    if (!std::all_of(token.begin(), token.begin() + std::ptrdiff_t(padding), tokenChar) ||
+        (padding == 0 && !token.empty()))
+        throw std::invalid_argument("the session token holds characters a token cannot hold");
+    m_token = std::move(token);
 }
 
 void ServerConnection::showFailureMessage() const {
@@ -138,6 +154,8 @@ ServerConnection::Reply ServerConnection::post(const std::string &target, std::s
     request.set(http::field::host, param("HostName") + ":" + param("Port"));
     request.set(http::field::content_type, "application/json; charset=utf-8");
     request.set(http::field::accept, "application/json");
+    if (!m_token.empty())
+        request.set(http::field::authorization, "Bearer " + m_token);
     request.keep_alive(true);
     request.body() = std::move(body);
     request.prepare_payload();

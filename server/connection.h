@@ -12,7 +12,8 @@ namespace varnel {
 // The client connection to the application server (HTTP/1.1 keep-alive over TCP). It is open
 // while its TCP connection is established. Settings are named parameters as the connection
 // has always been configured; copy() gives a new, closed connection with the same settings
-// for an operation on another thread.
+// for an operation on another thread. Once signed in it carries the session token, which every
+// call sends and every copy takes along.
 class ServerConnection {
 public:
     static constexpr std::string_view kConnectionName = "DataSnapCONNECTION";
@@ -35,6 +36,12 @@ public:
     // "DSProxyPort", "Filters"; an unknown name reads as empty.
     std::string param(std::string_view name) const;
     void setParam(std::string_view name, std::string value);
+
+    // The token the server answered at sign-in; empty before (and sends nothing then). Throws
+    // std::invalid_argument for characters a bearer token cannot hold, so that nothing taken
+    // from an answer can end up as a header line of its own.
+    void setToken(std::string token);
+    const std::string &token() const { return m_token; }
 
     void setConnectTimeout(std::chrono::milliseconds timeout) { m_connectTimeout = timeout; }
     void setCallTimeout(std::chrono::milliseconds timeout) { m_callTimeout = timeout; }
@@ -63,6 +70,7 @@ private:
     struct Transport;
 
     std::map<std::string, std::string, std::less<>> m_params;
+    std::string m_token;
     std::chrono::milliseconds m_connectTimeout{5000};
     std::chrono::milliseconds m_callTimeout{120000};
     std::function<void()> m_failureMessage;

@@ -298,6 +298,9 @@ public:
     std::optional<TSonucBilgisi> BuyukGetir(const std::string &idsi) {
         return call::method<"BuyukGetir", std::optional<TSonucBilgisi>>(m_connection, idsi);
     }
+    std::optional<TSonucBilgisi> OturumAc(const std::string &idsi, const std::string &kullanici, const std::string &sifre, std::string &anahtar) {
+        return call::method<"OturumAc", std::optional<TSonucBilgisi>>(m_connection, idsi, kullanici, sifre, out(anahtar));
+    }
     void CikisGonder(std::optional<TSonucBilgisi> bilgi) {
         return call::method<"CikisGonder", void>(m_connection, std::move(bilgi));
     }

@@ -4,6 +4,7 @@
 #include "servermethods1client.h"
 #include "support/scriptedserver.h"
 
+#include <boost/json/serialize.hpp>
 #include <gtest/gtest.h>
 
 using namespace varnel;
@@ -152,4 +153,35 @@ TEST(ClientTest, NotANumberIsNeverSent) {
                                    0, 0, 0),
                  ProtocolError);
     EXPECT_EQ(peer.lastRequest, ""); // nothing left the client
+}
+
+// The sign-in's out parameter: the token when the server grants a session, untouched on a
+// refusal that raises.
+TEST(ClientTest, OturumAcSendsTheTypedLoginAndReadsTheToken) {
+    Peer peer;
+    TServerMethods1Client client(peer.connection);
+    const std::string token(64, 'a');
+    TSonucBilgisi granted;
+    granted.FADI = "BAYI";
+    granted.FAKTIF = 1;
+    peer.answer = ScriptedServer::http(R"({"result":[")" + token + R"(",)" +
+                                       boost::json::serialize(marshal::toJson(granted)) + "]}");
+    std::string anahtar = "old";
+    const auto session = client.OturumAc("PC-1", "BAYI", "ŞİFRE\"1", anahtar);
+    EXPECT_EQ(peer.lastRequest, R"({"_parameters":["PC-1","BAYI","ŞİFRE\"1",null]})");
+    ASSERT_TRUE(session.has_value());
+    EXPECT_EQ(session->FADI, "BAYI");
+    EXPECT_EQ(session->FAKTIF, 1);
+    EXPECT_EQ(anahtar, token);
+
+    peer.answer = ScriptedServer::http(R"({"result":["",null]})");
+    EXPECT_FALSE(client.OturumAc("PC-1", "BAYI", "YANLIS", anahtar).has_value());
+    EXPECT_EQ(anahtar, "");
+
+    anahtar = "kept";
+    peer.answer = ScriptedServer::http(
+        R"({"error":"Çok fazla hatalı giriş denemesi, lütfen bir süre sonra tekrar deneyiniz."})",
+        429);
+    EXPECT_THROW(client.OturumAc("PC-1", "BAYI", "YANLIS", anahtar), ServerError);
+    EXPECT_EQ(anahtar, "kept");
 }

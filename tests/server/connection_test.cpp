@@ -1,10 +1,15 @@
 #include "connection.h"
 #include "errors.h"
+#include "support/scriptedserver.h"
 
 #include <boost/asio.hpp>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <thread>
 
 using namespace varnel;
@@ -84,4 +89,106 @@ TEST(ConnectionTest, BaglantiAcGivesUpAfterElevenAttemptsAndSaysSoWhenAsked) {
     EXPECT_FALSE(BaglantiAc(connection, 1));
     EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(5500));
     EXPECT_EQ(messages, 1);
+}
+
+// The token set at sign-in goes with every call as a bearer header: on the connection it was set
+// on and on every copy made from it afterwards. A copy is a snapshot, so a copy made before the
+// sign-in, like a connection never signed in, sends none.
+TEST(ConnectionTest, TheSessionTokenTravelsOnTheConnectionAndEveryLaterCopy) {
+    std::mutex mutex;
+    std::optional<std::string> seen; // guarded by mutex
+    test::ScriptedServer server([&](const test::ScriptedServer::Request &request) {
+        std::lock_guard lock(mutex);
+        seen = request.header("Authorization");
+        return test::ScriptedServer::http(R"({"result":["x"]})");
+    });
+    const std::string token = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+    using Sender = std::function<std::unique_ptr<ServerConnection>(ServerConnection &)>;
+    const struct {
+        const char *name;
+        Sender sender; // null: the main connection itself
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"main connection",
+         [&](ServerConnection &main) {
+             main.setToken(token);
+             return nullptr;
+         },
+         "Bearer " + token},
+        {"copy",
+         [&](ServerConnection &main) {
+             main.setToken(token);
+             return main.copy();
+         },
+         "Bearer " + token},
+        {"copy of a copy",
+         [&](ServerConnection &main) {
+             main.setToken(token);
+             return main.copy()->copy();
+         },
+         "Bearer " + token},
+        {"copy made before the token",
+         [&](ServerConnection &main) {
+             auto early = main.copy();
+             main.setToken(token);
+             return early;
+         },
+         std::nullopt},
+        {"never signed in", [](ServerConnection &) { return nullptr; }, std::nullopt},
+        {"token cleared",
+         [&](ServerConnection &main) {
+             main.setToken(token);
+             main.setToken("");
+             return main.copy();
+         },
+         std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerConnection main;
+        main.setParam("HostName", "127.0.0.1");
+        main.setParam("Port", std::to_string(server.port()));
+        main.setCallTimeout(std::chrono::seconds(5));
+        const auto other = c.sender(main);
+        ServerConnection &sender = other ? *other : main;
+        {
+            std::lock_guard lock(mutex);
+            seen = "no request";
+        }
+        const auto reply =
+            sender.post(sender.methodTarget("EchoString"), R"({"_parameters":["x"]})");
+        EXPECT_EQ(reply.status, 200u);
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(seen, c.expected);
+    }
+}
+
+// Whatever the server answered as a token, it can never add a header line of its own.
+TEST(ConnectionTest, ATokenIsOnlyTakenWithTokenCharacters) {
+    const struct {
+        std::string token;
+        bool taken;
+    } cases[] = {
+        {std::string(64, 'f'), true},
+        {"Ab9-._~+/==", true},
+        {"", true},
+        {"abc\r\nX-Injected: 1", false},
+        {"abc def", false},
+        {"abc\n", false},
+        {"=", false},
+        {"a=b", false},
+        {"ş", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.token);
+        ServerConnection connection;
+        connection.setToken("before");
+        if (c.taken) {
+            EXPECT_NO_THROW(connection.setToken(c.token));
+            EXPECT_EQ(connection.token(), c.token);
+        } else {
+            EXPECT_THROW(connection.setToken(c.token), std::invalid_argument);
+            EXPECT_EQ(connection.token(), "before");
+        }
+    }
 }

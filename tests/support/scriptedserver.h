@@ -5,17 +5,58 @@
 
 #include <boost/asio.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace varnel::test {
 
 class ScriptedServer {
 public:
+    // What arrived: the request line and header lines as sent, and the body.
+    struct Request {
+        std::string head;
+        std::string body;
+
+        // "POST /datasnap/rest/TServerMethods1/X HTTP/1.1" -> "/datasnap/rest/TServerMethods1/X"
+        std::string target() const {
+            const auto from = head.find(' ') + 1;
+            return head.substr(from, head.find(' ', from) - from);
+        }
+        // The value of the header `name` (any case), or nullopt when the request has none.
+        std::optional<std::string> header(std::string_view name) const {
+            std::size_t line = head.find("\r\n");
+            while (line != std::string::npos) {
+                line += 2;
+                const std::size_t end = std::min(head.find("\r\n", line), head.size());
+                const std::string_view text(head.data() + line, end - line);
+                if (text.size() > name.size() && text[name.size()] == ':' &&
+                    std::equal(name.begin(), name.end(), text.begin(), [](char a, char b) {
+                        return std::tolower(static_cast<unsigned char>(a)) ==
+                               std::tolower(static_cast<unsigned char>(b));
+                    })) {
+                    const std::size_t value = text.find_first_not_of(' ', name.size() + 1);
+                    return std::string(value == std::string_view::npos ? std::string_view()
+                                                                       : text.substr(value));
+                }
+                line = end < head.size() ? end : std::string::npos;
+            }
+            return std::nullopt;
+        }
+    };
+
     // `answer` gets the request body and returns the raw bytes to write before closing.
     explicit ScriptedServer(std::function<std::string(const std::string &)> answer)
+        : ScriptedServer(
+              [answer = std::move(answer)](const Request &r) { return answer(r.body); }) {}
+
+    // For answers that depend on the method called or on the request's headers.
+    explicit ScriptedServer(std::function<std::string(const Request &)> answer)
         : m_acceptor(m_ioc, {boost::asio::ip::make_address("127.0.0.1"), 0}),
           m_answer(std::move(answer)) {
         m_thread = std::thread([this] { serve(); });
@@ -50,45 +91,44 @@ private:
                 return;
             // One answer per connection, then close: the client must not depend on keep-alive.
             std::string buffer;
-            const std::string body = readRequest(socket, buffer);
-            if (body != kClosed)
-                boost::asio::write(socket, boost::asio::buffer(m_answer(body)), ec);
+            Request request;
+            if (readRequest(socket, buffer, request))
+                boost::asio::write(socket, boost::asio::buffer(m_answer(request)), ec);
             socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
         }
     }
 
-    static constexpr const char *kClosed = "\x01closed";
-
-    static std::string readRequest(boost::asio::ip::tcp::socket &socket, std::string &buffer) {
+    // False when the peer closed before a whole request arrived.
+    static bool readRequest(boost::asio::ip::tcp::socket &socket, std::string &buffer,
+                            Request &request) {
         boost::system::error_code ec;
         std::size_t headerEnd;
         while ((headerEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
             char chunk[4096];
             const std::size_t n = socket.read_some(boost::asio::buffer(chunk), ec);
             if (ec)
-                return kClosed;
+                return false;
             buffer.append(chunk, n);
         }
         std::size_t length = 0;
-        const std::string header = buffer.substr(0, headerEnd);
-        const auto at = header.find("Content-Length: ");
-        if (at != std::string::npos)
-            length = std::stoul(header.substr(at + 16));
+        request.head = buffer.substr(0, headerEnd);
+        if (const auto value = request.header("Content-Length"))
+            length = std::stoul(*value);
         while (buffer.size() < headerEnd + 4 + length) {
             char chunk[4096];
             const std::size_t n = socket.read_some(boost::asio::buffer(chunk), ec);
             if (ec)
-                return kClosed;
+                return false;
             buffer.append(chunk, n);
         }
-        std::string body = buffer.substr(headerEnd + 4, length);
+        request.body = buffer.substr(headerEnd + 4, length);
         buffer.erase(0, headerEnd + 4 + length);
-        return body;
+        return true;
     }
 
     boost::asio::io_context m_ioc;
     boost::asio::ip::tcp::acceptor m_acceptor;
-    std::function<std::string(const std::string &)> m_answer;
+    std::function<std::string(const Request &)> m_answer;
     std::atomic<bool> m_stopping{false};
     std::thread m_thread;
 };
