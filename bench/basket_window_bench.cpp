@@ -64,8 +64,8 @@ int main(int argc, char **argv) {
     const std::string db = (folder.path() + "/basket.db").toStdString();
     store::createDemoDatabase(db, 2000, 1);
     {
-        auto store = store::openSqliteStore(db);
-        const TSonucBilgisi dealer = store->workstationAccount("DEMO-BAYI").value();
+        auto stores = store::openStores(db);
+        const TSonucBilgisi dealer = stores->accounts.workstationAccount("DEMO-BAYI").value().session;
         store::BasketLineValues v;
         v.quantity = 2;
         v.unitPrice = 123.45;
@@ -73,7 +73,7 @@ int main(int argc, char **argv) {
         v.discounts = {10, 5, 0, 0};
         v.placedBy = dealer.FSirano;
         for (int part = 1; part <= kLines; ++part)
-            if (!store->addBasketLine(dealer, dealer.FCARINO, part, "", "", v, 0))
+            if (!stores->basket.add(dealer.FCARINO, part, "", "", v, 0))
                 return 1;
     }
     const auto server = serveForClient(db);

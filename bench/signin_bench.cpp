@@ -7,7 +7,7 @@
 #include "app/termination.h"
 #include "app/workstationid.h"
 #include "appserver/appserver.h"
-#include "appserver/store/store.h"
+#include "appserver/store/stores.h"
 #include "server/servermethods1client.h"
 
 #include <QApplication>
@@ -42,14 +42,14 @@ int main(int argc, char **argv) {
     appserver::ServeOptions options;
     options.port = 0;
     options.webPort = 0;
-    appserver::AppServer server(store::openSqliteStore(db), options);
+    appserver::AppServer server(store::openStores(db), options);
     server.start();
     qputenv("VARNEL_SERVER_PORT", QByteArray::number(server.port()));
     const QByteArray web = "http://127.0.0.1:" + QByteArray::number(server.webPort());
     qputenv("VARNEL_WEB_ROOT", web + "/");
     qputenv("VARNEL_ECHO_PAGE", web + "/ip.php");
     // Only now: the configuration is read once, at its first use.
-    store::openSqliteStore(db)->registerWorkstation(workstationId().toStdString(), "BAYI");
+    store::openStores(db)->accounts.registerWorkstation(workstationId().toStdString(), "BAYI");
 
     std::vector<double> toDialog, toWindow, bare;
     for (int run = 0; run < 15; ++run) {

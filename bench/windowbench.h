@@ -55,7 +55,7 @@ inline std::unique_ptr<appserver::AppServer> serveForClient(const std::string &d
     appserver::ServeOptions options;
     options.port = 0;
     options.webPort = 0;
-    auto server = std::make_unique<appserver::AppServer>(store::openSqliteStore(db), options);
+    auto server = std::make_unique<appserver::AppServer>(store::openStores(db), options);
     server->start();
     test::pointClientAt(*server, db);
     return server;

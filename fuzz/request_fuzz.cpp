@@ -1,8 +1,10 @@
 // Raw bytes as a client could send them, through the HTTP parser with the server's limits and
-// into the method router over a small demo store. No input may crash or leak.
+// into the method router over a small demo store. No input may crash or leak. Every request
+// counts as signed in as the demo dealer, so that the handlers behind the token check are
+// reached too.
 
 #include "appserver.h"
-#include "appserver/store/store.h"
+#include "appserver/store/stores.h"
 
 #include <boost/beast/core/flat_buffer.hpp>
 
@@ -23,9 +25,14 @@ appserver::MethodRouter &router() {
         const std::string path = (folder / "demo.db").string();
         std::filesystem::remove(path);
         store::createDemoDatabase(path, 300, 1);
-        static auto store = store::openSqliteStore(path);
-        auto *r = new appserver::MethodRouter;
-        appserver::registerServerMethods(*r, *store);
+        static auto stores = store::openStores(path);
+        static appserver::SignInGuard guard;
+        const store::Caller dealer =
+            *stores->accounts.caller(stores->accounts.openSession(
+                stores->accounts.workstationAccount("DEMO-BAYI").value().session.FSirano));
+        auto *r = new appserver::MethodRouter(
+            [dealer](std::string_view) { return std::optional<store::Caller>(dealer); });
+        appserver::registerServerMethods(*r, *stores, guard);
         return r;
     }();
     return *instance;
@@ -46,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         parser.put_eof(ec);
     if (ec || !parser.is_done())
         return 0;
-    const appserver::HttpResponse response = methods.handle(parser.get());
+    const appserver::HttpResponse response = methods.handle(parser.get(), "127.0.0.1");
     if (response.body().empty())
         std::abort(); // every answer carries a result or an error
     return 0;

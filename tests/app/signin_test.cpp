@@ -9,7 +9,7 @@
 #include "app/termination.h"
 #include "app/workstationid.h"
 #include "appserver/appserver.h"
-#include "appserver/store/store.h"
+#include "appserver/store/stores.h"
 #include "ordering/basketpage.h"
 #include "widgets/datagrid.h"
 #include "messagebox_answerer.h"
@@ -67,12 +67,12 @@ class SignInTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_folder;
-    std::unique_ptr<store::Store> m_store;
+    std::unique_ptr<store::Stores> m_store;
     std::unique_ptr<appserver::AppServer> m_server;
     int m_terminations = 0;
 
     void registerFor(const char *user) {
-        m_store->registerWorkstation(workstationId().toStdString(), user);
+        m_store->accounts.registerWorkstation(workstationId().toStdString(), user);
     }
 
     // Runs the whole start-up; true when the window is up.
@@ -91,7 +91,7 @@ private slots:
         QDir(AyarKlasoru()).removeRecursively();
         const std::string db = (m_folder.path() + "/demo.db").toStdString();
         store::createDemoDatabase(db, 300, 1);
-        m_store = store::openSqliteStore(db);
+        m_store = store::openStores(db);
         m_server = test::startTestServer(db);
         qputenv("VARNEL_SERVER_HOST", "127.0.0.1");
         qputenv("VARNEL_SERVER_PORT", QByteArray::number(m_server->port()));

@@ -38,10 +38,13 @@ Answer sendRaw(unsigned short port, const std::string &raw) {
     return {static_cast<int>(response.result_int()), response.body()};
 }
 
+// A signed-in dealer's token, so that the requests below fail for what they carry.
+std::string g_token;
+
 std::string post(const std::string &method, const std::string &body) {
     return "POST /datasnap/rest/TServerMethods1/" + method +
-           " HTTP/1.1\r\nHost: t\r\nContent-Type: application/json\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\n\r\n" + body;
+           " HTTP/1.1\r\nHost: t\r\nContent-Type: application/json\r\nAuthorization: Bearer " +
+           g_token + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 } // namespace
@@ -52,6 +55,10 @@ TEST(BadInputTest, EveryBadRequestGetsAClearErrorAndTheServerStaysWhole) {
     limits.readTimeout = std::chrono::milliseconds(300);
     const auto server = test::startTestServer(db.path(), limits);
     const unsigned short port = server->port();
+    ServerConnection connection;
+    test::pointAt(connection, *server);
+    const TSonucBilgisi dealer = test::signInAs(connection, "BAYI");
+    g_token = connection.token();
 
     const std::string session =
         json::serialize(marshal::toJson(TSonucBilgisi{})); // a well-formed object
@@ -62,6 +69,7 @@ TEST(BadInputTest, EveryBadRequestGetsAClearErrorAndTheServerStaysWhole) {
     } cases[] = {
         {"malformed JSON", post("StokAraGetir", "{\"_parameters\":["), 400},
         {"not an object", post("StokAraGetir", "[1]"), 400},
+        {"a key twice", post("EchoString", R"({"_parameters":["a"],"_parameters":["b"]})"), 400},
         {"NaN", post("EchoString", "{\"_parameters\":[NaN]}"), 400},
         {"too few parameters", post("StokAraGetir", R"({"_parameters":["ABC"]})"), 400},
         {"too many parameters",
@@ -126,13 +134,7 @@ TEST(BadInputTest, EveryBadRequestGetsAClearErrorAndTheServerStaysWhole) {
                   R"({"result":["hâlâ"]})");
     }
 
-    ServerConnection connection;
-    connection.setParam("HostName", "127.0.0.1");
-    connection.setParam("Port", std::to_string(port));
-    TServerMethods1Client client(connection);
-    const auto account = client.BuyukGetir("DEMO-BAYI");
-    ASSERT_TRUE(account.has_value());
-    EXPECT_GT(client.StokAraGetir("FREN", *account).rowCount(), 0u);
+    EXPECT_GT(TServerMethods1Client(connection).StokAraGetir("FREN", dealer).rowCount(), 0u);
 
     server->stop();
     EXPECT_EQ(test::integrityCheck(db.path()), "ok");

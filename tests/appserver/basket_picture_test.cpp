@@ -49,15 +49,18 @@ protected:
         m_connection.setParam("HostName", "127.0.0.1");
         m_connection.setParam("Port", std::to_string(m_server->port()));
         ASSERT_TRUE(BaglantiAc(m_connection, 0));
-        m_dealer = TServerMethods1Client(m_connection).BuyukGetir("DEMO-BAYI").value();
+        // A salesperson acting for BAYI's customer: the one who may set prices and discounts,
+        // which these tests work with.
+        m_session = test::signInAs(m_connection, "SATICI");
+        m_session.FCARINO = 1;
     }
 
     // SepetEkle2 as the stock detail dialog sends it.
     std::int32_t add(ServerConnection &connection, std::int32_t stokno, double miktar,
                      double fiyat, std::array<double, 4> ind = {}, double kdv = 20) {
         TServerMethods1Client client(connection);
-        return client.SepetEkle2(m_dealer, m_dealer.FCARINO, stokno, "", "", miktar, kdv, fiyat,
-                                 ind[0], m_dealer.FSirano, 0, ind[1], ind[2], ind[3]);
+        return client.SepetEkle2(m_session, m_session.FCARINO, stokno, "", "", miktar, kdv, fiyat,
+                                 ind[0], m_session.FSirano, 0, ind[1], ind[2], ind[3]);
     }
     std::int32_t add(std::int32_t stokno, double miktar, double fiyat,
                      std::array<double, 4> ind = {}, double kdv = 20) {
@@ -71,7 +74,7 @@ protected:
     std::unique_ptr<test::DemoStore> m_db;
     std::unique_ptr<appserver::AppServer> m_server;
     ServerConnection m_connection;
-    TSonucBilgisi m_dealer;
+    TSonucBilgisi m_session;
 };
 
 double cell(const DataTable &t, std::size_t row, const char *name) {
@@ -81,7 +84,7 @@ double cell(const DataTable &t, std::size_t row, const char *name) {
 } // namespace
 
 TEST_F(BasketServerTest, SepetVer2AnswersEveryColumnTheBasketPageReads) {
-    const DataTable t = basket(m_dealer.FCARINO);
+    const DataTable t = basket(m_session.FCARINO);
     EXPECT_EQ(t.rowCount(), 0u);
     const struct {
         const char *name;
@@ -129,7 +132,7 @@ TEST_F(BasketServerTest, SepetVer2AnswersEveryColumnTheBasketPageReads) {
 
 TEST_F(BasketServerTest, AddedAndChangedLinesComeBackWithTheirAmounts) {
     ASSERT_EQ(add(1, 2, 100, {10, 5, 0, 0}, 18), 1);
-    DataTable t = basket(m_dealer.FCARINO);
+    DataTable t = basket(m_session.FCARINO);
     ASSERT_EQ(t.rowCount(), 1u);
     EXPECT_EQ(t.integer(0, t.requireColumn("STOKNO")), 1);
     EXPECT_DOUBLE_EQ(cell(t, 0, "TUTAR"), 200);
@@ -141,20 +144,20 @@ TEST_F(BasketServerTest, AddedAndChangedLinesComeBackWithTheirAmounts) {
 
     // The same part again: still one line, with the new quantity.
     ASSERT_EQ(add(1, 4, 100, {10, 5, 0, 0}, 18), 1);
-    t = basket(m_dealer.FCARINO);
+    t = basket(m_session.FCARINO);
     ASSERT_EQ(t.rowCount(), 1u);
     EXPECT_EQ(t.integer(0, t.requireColumn("SIRANO")), sirano);
     EXPECT_DOUBLE_EQ(cell(t, 0, "MIKTAR"), 4);
 
     // A change as the dialog sends it: stock number 0, the line's own texts and rates.
     TServerMethods1Client client(m_connection);
-    EXPECT_EQ(client.SepetGuncelle2(m_dealer, m_dealer.FCARINO, 0, "X", "Y", 3, 18, 90, 10,
-                                    m_dealer.FSirano, sirano, 5, 0, 0),
+    EXPECT_EQ(client.SepetGuncelle2(m_session, m_session.FCARINO, 0, "X", "Y", 3, 18, 90, 10,
+                                    m_session.FSirano, sirano, 5, 0, 0),
               1);
-    EXPECT_EQ(client.SepetGuncelle2(m_dealer, m_dealer.FCARINO, 0, "", "", 3, 18, 90, 0,
-                                    m_dealer.FSirano, sirano + 100, 0, 0, 0),
+    EXPECT_EQ(client.SepetGuncelle2(m_session, m_session.FCARINO, 0, "", "", 3, 18, 90, 0,
+                                    m_session.FSirano, sirano + 100, 0, 0, 0),
               0);
-    t = basket(m_dealer.FCARINO);
+    t = basket(m_session.FCARINO);
     ASSERT_EQ(t.rowCount(), 1u);
     EXPECT_DOUBLE_EQ(cell(t, 0, "MIKTAR"), 3);
     EXPECT_DOUBLE_EQ(cell(t, 0, "BIRIMFIYAT"), 90);
@@ -178,21 +181,21 @@ TEST_F(BasketServerTest, RefusedLinesAnswerZeroAndWriteNothing) {
         {"unknown part", 1, 999999, 1, 100, 0, true},
         {"customer 0", 0, 1, 1, 100, 0, true},
         {"unknown customer", 99999, 1, 1, 100, 0, true},
-        {"no session", 1, 1, 1, 100, 0, false},
+        {"a customer the salesperson does not serve", 2, 1, 1, 100, 0, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<TSonucBilgisi> session;
         if (c.withSession)
-            session = m_dealer;
+            session = m_session;
         EXPECT_EQ(client.SepetEkle2(session, c.carino, c.stokno, "", "", c.miktar, 20, c.fiyat,
-                                    c.ind1, m_dealer.FSirano, 0, 0, 0, 0),
+                                    c.ind1, m_session.FSirano, 0, 0, 0, 0),
                   0);
     }
     // NaN never reaches the server: the client refuses to send it.
-    EXPECT_ANY_THROW(client.SepetEkle2(m_dealer, 1, 1, "", "", nan, 20, 100, 0, m_dealer.FSirano,
+    EXPECT_ANY_THROW(client.SepetEkle2(m_session, 1, 1, "", "", nan, 20, 100, 0, m_session.FSirano,
                                        0, 0, 0, 0));
-    EXPECT_EQ(basket(m_dealer.FCARINO).rowCount(), 0u);
+    EXPECT_EQ(basket(m_session.FCARINO).rowCount(), 0u);
 }
 
 TEST_F(BasketServerTest, TwoClientsAddingOnePartAtOnceMakeOneLine) {
@@ -203,13 +206,14 @@ TEST_F(BasketServerTest, TwoClientsAddingOnePartAtOnceMakeOneLine) {
             ServerConnection connection;
             connection.setParam("HostName", "127.0.0.1");
             connection.setParam("Port", std::to_string(m_server->port()));
+            connection.setToken(m_connection.token());
             for (int i = 0; i < 5; ++i)
                 answeredOne += add(connection, 6, t + 1, 4.69, {50, 0, 0, 0}) == 1;
         });
     for (std::thread &thread : threads)
         thread.join();
     EXPECT_EQ(answeredOne, 20);
-    const DataTable t = basket(m_dealer.FCARINO);
+    const DataTable t = basket(m_session.FCARINO);
     ASSERT_EQ(t.rowCount(), 1u);
     EXPECT_EQ(t.integer(0, t.requireColumn("STOKNO")), 6);
 }

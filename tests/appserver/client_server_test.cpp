@@ -26,13 +26,6 @@ protected:
         ASSERT_TRUE(BaglantiAc(m_connection, 0));
     }
 
-    TSonucBilgisi signIn(const std::string &computerId) {
-        TServerMethods1Client client(m_connection);
-        auto account = client.BuyukGetir(computerId);
-        EXPECT_TRUE(account.has_value());
-        return account.value_or(TSonucBilgisi{});
-    }
-
     static inline test::DemoStore *s_db = nullptr;
     std::unique_ptr<appserver::AppServer> m_server;
     ServerConnection m_connection;
@@ -40,29 +33,67 @@ protected:
 
 } // namespace
 
-TEST_F(ClientServerTest, BuyukGetirAnswersTheWorkstationsAccount) {
-    const TSonucBilgisi dealer = signIn("DEMO-BAYI");
-    EXPECT_TRUE(dealer.FVarmi);
-    EXPECT_EQ(dealer.FBILGISAYARID, "DEMO-BAYI");
-    EXPECT_EQ(dealer.FADI, "BAYI");
-    EXPECT_EQ(dealer.FSIFRE, "1234");
-    EXPECT_EQ(dealer.FAKTIF, 1);
-    EXPECT_EQ(dealer.FMusteriTipi, 3);
-    EXPECT_EQ(dealer.FVersion, 2);
-    EXPECT_EQ(dealer.FCARINO, 1);
-    EXPECT_EQ(dealer.Fcarikod, "120.01.0001");
-    EXPECT_EQ(dealer.FCariAdi, "ÖZTÜRK OTO YEDEK PARÇA LTD. ŞTİ.");
+TEST_F(ClientServerTest, BuyukGetirTellsOnlyWhetherTheWorkstationIsKnown) {
+    TServerMethods1Client client(m_connection);
+    const TSonucBilgisi known = client.BuyukGetir("DEMO-BAYI").value();
+    EXPECT_TRUE(known.FVarmi);
+    EXPECT_EQ(known.FBILGISAYARID, "DEMO-BAYI");
+    EXPECT_EQ(known.FVersion, 2);
+    // Nothing about the account before its password is proved.
+    EXPECT_EQ(known.FADI, "");
+    EXPECT_EQ(known.FSIFRE, "");
+    EXPECT_EQ(known.FCARINO, 0);
+    EXPECT_EQ(known.FCariAdi, "");
 
-    EXPECT_EQ(signIn("DEMO-PASIF").FAKTIF, 0);
-    EXPECT_EQ(signIn("DEMO-SATICI").FMusteriTipi, 1);
-
-    const TSonucBilgisi stranger = signIn("BILINMEYEN-1");
+    const TSonucBilgisi stranger = client.BuyukGetir("BILINMEYEN-1").value();
     EXPECT_FALSE(stranger.FVarmi);
     EXPECT_EQ(stranger.FADI, "");
 }
 
+TEST_F(ClientServerTest, OturumAcAnswersTheAccountAndATokenOnlyForItsOwnNameAndPassword) {
+    TServerMethods1Client client(m_connection);
+    const struct {
+        const char *name;
+        const char *computerId, *user, *password;
+        bool answered;
+        bool token;
+    } cases[] = {
+        {"dealer", "DEMO-BAYI", "BAYI", "1234", true, true},
+        {"salesperson", "DEMO-SATICI", "SATICI", "1234", true, true},
+        {"wrong password", "DEMO-BAYI", "BAYI", "12345", false, false},
+        {"empty password", "DEMO-BAYI", "BAYI", "", false, false},
+        {"name in other letter case", "DEMO-BAYI", "bayi", "1234", false, false},
+        {"another user's name on this workstation", "DEMO-BAYI", "BAYI4", "1234", false, false},
+        {"unknown workstation", "BILINMEYEN-1", "BAYI", "1234", false, false},
+        {"inactive account: the object, no token", "DEMO-PASIF", "PASIF", "1234", true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string token = "unchanged";
+        const auto account = client.OturumAc(c.computerId, c.user, c.password, token);
+        EXPECT_EQ(account.has_value(), c.answered);
+        EXPECT_EQ(token.size(), c.token ? 64u : 0u);
+        if (account) {
+            EXPECT_EQ(account->FADI, c.user);
+            EXPECT_EQ(account->FSIFRE, "");
+            EXPECT_EQ(account->FAKTIF, c.token ? 1 : 0);
+        }
+    }
+
+    std::string token;
+    const TSonucBilgisi dealer = client.OturumAc("DEMO-BAYI", "BAYI", "1234", token).value();
+    EXPECT_EQ(dealer.FMusteriTipi, 3);
+    EXPECT_EQ(dealer.FCARINO, 1);
+    EXPECT_EQ(dealer.Fcarikod, "120.01.0001");
+    EXPECT_EQ(dealer.FCariAdi, "ÖZTÜRK OTO YEDEK PARÇA LTD. ŞTİ.");
+    EXPECT_TRUE(dealer.FVarmi);
+    std::string second;
+    client.OturumAc("DEMO-BAYI", "BAYI", "1234", second);
+    EXPECT_NE(second, token) << "every sign-in gets a token of its own";
+}
+
 TEST_F(ClientServerTest, StokAraGetirFindsPartsWhateverSeparatorsAreWritten) {
-    const TSonucBilgisi session = signIn("DEMO-BAYI");
+    const TSonucBilgisi session = test::signInAs(m_connection, "BAYI");
     TServerMethods1Client client(m_connection);
     for (const char *text : {"0 986 494 123", "0986494123", "0-986-494.123", "1J0698151G",
                                    "fren balatası alvera"}) {
@@ -77,8 +108,8 @@ TEST_F(ClientServerTest, StokAraGetirFindsPartsWhateverSeparatorsAreWritten) {
 }
 
 TEST_F(ClientServerTest, StokAraGetirAnswersEveryColumnTheStockListReads) {
-    TServerMethods1Client client(m_connection);
-    const DataTable rows = client.StokAraGetir("0986494123", signIn("DEMO-BAYI"));
+    const TSonucBilgisi session = test::signInAs(m_connection, "BAYI");
+    const DataTable rows = TServerMethods1Client(m_connection).StokAraGetir("0986494123", session);
     const struct {
         const char *name;
         ColumnType type;

@@ -4,6 +4,7 @@
 
 #include "json.h"
 #include "marshal.h"
+#include "appserver/store/stores.h"
 #include "support/demostore.h"
 #include "support/integrity.h"
 
@@ -110,12 +111,14 @@ private:
 // SiparisKaydet written whole to the server; the answer is read later, or never.
 class RawCall {
 public:
-    RawCall(unsigned short port, const std::string &body) : m_socket(m_ioc) {
+    RawCall(unsigned short port, const std::string &body, const std::string &token)
+        : m_socket(m_ioc) {
         m_socket.connect({net::ip::make_address("127.0.0.1"), port});
         http::request<http::string_body> request{
             http::verb::post, "/datasnap/rest/TServerMethods1/SiparisKaydet", 11};
         request.set(http::field::host, "127.0.0.1");
         request.set(http::field::content_type, "application/json; charset=utf-8");
+        request.set(http::field::authorization, "Bearer " + token);
         request.body() = body;
         request.prepare_payload();
         http::write(m_socket, request);
@@ -141,9 +144,11 @@ TEST(OrderKillTest, AKilledServerLeavesTheOrderWholeOrNotAtAll) {
     test::DemoStore demo(500);
     TSonucBilgisi dealer;
     DataTable basket;
+    std::string token;
     {
-        auto store = store::openSqliteStore(demo.path());
-        dealer = store->workstationAccount("DEMO-BAYI").value();
+        auto stores = store::openStores(demo.path());
+        dealer = stores->accounts.workstationAccount("DEMO-BAYI").value().session;
+        token = stores->accounts.openSession(dealer.FSirano); // kept in the file, so in every copy
         store::BasketLineValues v;
         v.vatRate = 20;
         v.discounts = {10, 5, 0, 0};
@@ -151,9 +156,9 @@ TEST(OrderKillTest, AKilledServerLeavesTheOrderWholeOrNotAtAll) {
         for (std::int32_t part = 1; part <= kLines; ++part) {
             v.quantity = part % 7 + 1;
             v.unitPrice = 3.75 * part;
-            ASSERT_TRUE(store->addBasketLine(dealer, 1, part, "", "", v, 0));
+            ASSERT_TRUE(stores->basket.add(1, part, "", "", v, 0));
         }
-        basket = store->basketLines(1);
+        basket = stores->basket.lines(1);
     } // closing the store checkpoints the log into the file, so the file alone is the copy
     ASSERT_EQ(basket.rowCount(), static_cast<std::size_t>(kLines));
 
@@ -174,7 +179,7 @@ TEST(OrderKillTest, AKilledServerLeavesTheOrderWholeOrNotAtAll) {
         const std::string path = freshCopy();
         ServerProcess server(path);
         const auto started = Clock::now();
-        RawCall call(server.port(), body);
+        RawCall call(server.port(), body, token);
         ASSERT_EQ(call.answer(), R"({"result":[true]})");
         duration = std::max(duration, Clock::now() - started);
     }
@@ -190,15 +195,15 @@ TEST(OrderKillTest, AKilledServerLeavesTheOrderWholeOrNotAtAll) {
         std::string answer;
         {
             ServerProcess server(path);
-            RawCall call(server.port(), body);
+            RawCall call(server.port(), body, token);
             std::this_thread::sleep_for(delay);
             server.kill();
             answer = call.answer();
         }
         EXPECT_EQ(test::integrityCheck(path), "ok");
-        auto store = store::openSqliteStore(path);
-        const std::vector<store::Order> orders = store->orders(1);
-        const DataTable after = store->basketLines(1);
+        auto stores = store::openStores(path);
+        const std::vector<store::Order> orders = stores->orders.orders(1);
+        const DataTable after = stores->basket.lines(1);
         if (orders.empty()) {
             EXPECT_EQ(after, basket) << "no order, so the basket must be as it was";
             EXPECT_NE(answer, R"({"result":[true]})") << "answered true without an order";

@@ -22,18 +22,15 @@ protected:
     void SetUp() override {
         m_db = std::make_unique<test::DemoStore>(500);
         m_server = test::startTestServer(m_db->path());
-        m_connection = connect();
-        TServerMethods1Client client(*m_connection);
-        m_dealer = client.BuyukGetir("DEMO-BAYI").value();
-        m_otherDealer = client.BuyukGetir("DEMO-BAYI4").value();
+        m_connection = std::make_unique<ServerConnection>();
+        test::pointAt(*m_connection, *m_server);
+        m_dealer = test::signInAs(*m_connection, "BAYI");
+        test::pointAt(m_otherConnection, *m_server);
+        m_otherDealer = test::signInAs(m_otherConnection, "BAYI4");
     }
 
-    std::unique_ptr<ServerConnection> connect() const {
-        auto connection = std::make_unique<ServerConnection>();
-        connection->setParam("HostName", "127.0.0.1");
-        connection->setParam("Port", std::to_string(m_server->port()));
-        return connection;
-    }
+    // Another connection of the signed-in dealer.
+    std::unique_ptr<ServerConnection> connect() const { return m_connection->copy(); }
 
     TServerMethods1Client client() { return TServerMethods1Client(*m_connection); }
 
@@ -63,13 +60,14 @@ protected:
     }
 
     std::vector<store::Order> storedOrders() const {
-        return store::openSqliteStore(m_db->path())->orders(1);
+        return store::openStores(m_db->path())->orders.orders(1);
     }
 
     std::unique_ptr<test::DemoStore> m_db;
     std::unique_ptr<appserver::AppServer> m_server;
     std::unique_ptr<ServerConnection> m_connection;
     TSonucBilgisi m_dealer, m_otherDealer;
+    ServerConnection m_otherConnection;
 };
 
 std::vector<std::int64_t> integers(const DataTable &t, const char *column) {
@@ -147,41 +145,46 @@ TEST_F(OrderServerTest, MarksAndDeletionsAnswerAsDocumented) {
     }
     EXPECT_EQ(integers(c.SepetVer2(1), "SEC"), (std::vector<std::int64_t>{1, 0, 1, 1}));
 
+    ServerConnection *dealer = m_connection.get();
     const struct {
         const char *name;
+        ServerConnection *connection;
         std::optional<TSonucBilgisi> session;
         std::int32_t line;
         std::int32_t answer;
     } deletions[] = {
-        {"no session", std::nullopt, lines[0], 0},
-        {"another customer's dealer", m_otherDealer, lines[0], 0},
-        {"unknown line", m_dealer, lines[3] + 1000, 0},
-        {"own line", m_dealer, lines[0], 1},
-        {"the same line again", m_dealer, lines[0], 0},
+        {"another customer's dealer", &m_otherConnection, m_otherDealer, lines[0], 0},
+        {"unknown line", dealer, m_dealer, lines[3] + 1000, 0},
+        {"own line", dealer, m_dealer, lines[0], 1},
+        {"the same line again", dealer, m_dealer, lines[0], 0},
     };
     for (const auto &d : deletions) {
         SCOPED_TRACE(d.name);
-        EXPECT_EQ(c.SepetSatirSil(d.session, d.line, "0 986 494 123-FREN BALATASI"), d.answer);
+        EXPECT_EQ(TServerMethods1Client(*d.connection)
+                      .SepetSatirSil(d.session, d.line, "0 986 494 123-FREN BALATASI"),
+                  d.answer);
     }
     EXPECT_EQ(integers(c.SepetVer2(1), "SIRANO"),
               (std::vector<std::int64_t>{lines[1], lines[2], lines[3]}));
 
-    TSonucBilgisi salespersonWithoutCustomer = c.BuyukGetir("DEMO-SATICI").value();
+    ServerConnection salesperson;
+    test::pointAt(salesperson, *m_server);
+    const TSonucBilgisi salespersonWithoutCustomer = test::signInAs(salesperson, "SATICI");
     const struct {
         const char *name;
+        ServerConnection *connection;
         std::optional<TSonucBilgisi> session;
         std::int32_t answer;
     } clears[] = {
-        {"no session", std::nullopt, 0},
-        {"a salesperson's session names no customer", salespersonWithoutCustomer, 0},
-        {"another dealer's own empty basket", m_otherDealer, 1},
-        {"own basket", m_dealer, 1},
-        {"own basket, now empty", m_dealer, 1},
+        {"a salesperson's session names no customer", &salesperson, salespersonWithoutCustomer, 0},
+        {"another dealer's own empty basket", &m_otherConnection, m_otherDealer, 1},
+        {"own basket", dealer, m_dealer, 1},
+        {"own basket, now empty", dealer, m_dealer, 1},
     };
     for (const auto &k : clears) {
         SCOPED_TRACE(k.name);
-        EXPECT_EQ(c.SepetHepsiniSil(k.session), k.answer);
-        if (k.session == m_otherDealer) {
+        EXPECT_EQ(TServerMethods1Client(*k.connection).SepetHepsiniSil(k.session), k.answer);
+        if (k.connection != dealer) {
             EXPECT_EQ(c.SepetVer2(1).rowCount(), 3u);
         }
     }
@@ -194,8 +197,7 @@ TEST_F(OrderServerTest, SiparisKaydetOrdersTheMarkedLinesOnce) {
     c.SepetSecimGuncelle(lines[1], 0);
 
     EXPECT_FALSE(order(*m_connection, m_dealer, 2, 5)) << "company of another cargo kind";
-    EXPECT_FALSE(order(*m_connection, m_otherDealer)) << "another customer's dealer";
-    EXPECT_FALSE(c.SiparisKaydet(std::nullopt, 1, 3, 1, "", m_dealer.FSirano, 5));
+    EXPECT_FALSE(order(m_otherConnection, m_otherDealer)) << "another customer's dealer";
     EXPECT_EQ(c.SepetVer2(1).rowCount(), 3u);
     EXPECT_TRUE(storedOrders().empty());
 

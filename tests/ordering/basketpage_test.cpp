@@ -4,7 +4,7 @@
 
 #include "app/async.h"
 #include "app/sepet.h"
-#include "appserver/store/store.h"
+#include "appserver/store/stores.h"
 #include "ordering/basketpage.h"
 #include "ordering/onaysip.h"
 #include "ordering/orderpanel.h"
@@ -38,8 +38,10 @@ class BasketPageTest : public QObject {
     QTemporaryDir m_folder;
     std::string m_db;
     std::unique_ptr<appserver::AppServer> m_server;
-    std::unique_ptr<store::Store> m_store;
+    std::unique_ptr<store::Stores> m_store;
     TSonucBilgisi m_session;
+    // The dealer's session token, which every connection of these tests carries.
+    static inline std::string s_token;
     QStringList m_errors;
 
     // A page as the main window holds it, on a connection to `port`.
@@ -54,6 +56,7 @@ class BasketPageTest : public QObject {
         Fixture(unsigned short port, const TSonucBilgisi &session) {
             bagc.setParam("HostName", "127.0.0.1");
             bagc.setParam("Port", std::to_string(port));
+            bagc.setToken(s_token);
             bagc.setFailureMessage([this] { ++failureMessages; });
             pages.addTab(new QWidget, QStringLiteral("Stok Listesi"));
             page = new BasketPage(BasketPage::Parts{&pages, &araedit, &bagc, &session, &sepet});
@@ -75,6 +78,7 @@ class BasketPageTest : public QObject {
         ServerConnection c;
         c.setParam("HostName", "127.0.0.1");
         c.setParam("Port", std::to_string(m_server->port()));
+        c.setToken(s_token);
         return TServerMethods1Client(c).SepetVer2(m_session.FCARINO);
     }
 
@@ -97,7 +101,7 @@ class BasketPageTest : public QObject {
             v.unitPrice = l.price;
             v.vatRate = l.vat;
             v.discounts = l.d;
-            QVERIFY(m_store->addBasketLine(m_session, m_session.FCARINO, l.part, "", "", v, 0));
+            QVERIFY(m_store->basket.add(m_session.FCARINO, l.part, "", "", v, 0));
         }
     }
 
@@ -106,6 +110,7 @@ class BasketPageTest : public QObject {
         ServerConnection c;
         c.setParam("HostName", "127.0.0.1");
         c.setParam("Port", std::to_string(m_server->port()));
+        c.setToken(s_token);
         TServerMethods1Client(c).SepetHepsiniSil(copy);
     }
 
@@ -115,8 +120,9 @@ private slots:
         m_db = (m_folder.path() + "/demo.db").toStdString();
         store::createDemoDatabase(m_db, 2000, 1);
         m_server = test::startTestServer(m_db);
-        m_store = store::openSqliteStore(m_db);
-        m_session = m_store->workstationAccount("DEMO-BAYI").value();
+        m_store = store::openStores(m_db);
+        m_session = m_store->accounts.workstationAccount("DEMO-BAYI").value().session;
+        s_token = m_store->accounts.openSession(m_session.FSirano);
         setGeneralErrorDisplay([this](const QString &message) { m_errors << message; });
     }
 
@@ -147,6 +153,7 @@ private slots:
         ServerConnection c;
         c.setParam("HostName", "127.0.0.1");
         c.setParam("Port", std::to_string(m_server->port()));
+        c.setToken(s_token);
         const QString overdue = QString::fromStdString(TServerMethods1Client(c).CariVadeGunGecmismiBul(m_session.FCARINO));
         QVERIFY(!overdue.isEmpty());
         QTRY_COMPARE(f.page->lbluyarbakiye()->text(), overdue);
@@ -260,6 +267,7 @@ private slots:
         ServerConnection c;
         c.setParam("HostName", "127.0.0.1");
         c.setParam("Port", std::to_string(m_server->port()));
+        c.setToken(s_token);
         QCOMPARE(TServerMethods1Client(c).SepetSatirSil(other, std::int32_t(lines.integer(0, lines.requireColumn("SIRANO"))), "x"), 1);
         f.focus(0, "BARKOD");
         answerer.answerWith({"Evet"});
@@ -345,7 +353,7 @@ private slots:
         QCOMPARE(f.sepet.table()->rowCount(), std::size_t(3));
         QCOMPARE(order->aciklamagir()->toPlainText(), QStringLiteral("acele"));
         QCOMPARE(serverBasket().rowCount(), std::size_t(3));
-        QVERIFY(m_store->orders(m_session.FCARINO).empty());
+        QVERIFY(m_store->orders.orders(m_session.FCARINO).empty());
     }
 };
 

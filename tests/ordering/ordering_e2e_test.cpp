@@ -5,7 +5,7 @@
 #include "app/mainwindow.h"
 #include "app/termination.h"
 #include "app/workstationid.h"
-#include "appserver/store/store.h"
+#include "appserver/store/stores.h"
 #include "catalogue/stocklistpage.h"
 #include "catalogue/stokayrinti.h"
 #include "ordering/basketpage.h"
@@ -67,8 +67,8 @@ private slots:
     }
 
     void searchAddMarkAndSend() {
-        auto store = store::openSqliteStore(m_db);
-        const TSonucBilgisi dealer = store->workstationAccount("DEMO-BAYI").value();
+        auto stores = store::openStores(m_db);
+        const TSonucBilgisi dealer = stores->accounts.workstationAccount("DEMO-BAYI").value().session;
         // A line put in earlier, which this order leaves in the basket.
         store::BasketLineValues earlier;
         earlier.quantity = 2;
@@ -76,7 +76,7 @@ private slots:
         earlier.vatRate = 20;
         earlier.discounts = {25, 0, 0, 0};
         earlier.placedBy = dealer.FSirano;
-        QVERIFY(store->addBasketLine(dealer, dealer.FCARINO, 2, "", "", earlier, 0));
+        QVERIFY(stores->basket.add(dealer.FCARINO, 2, "", "", earlier, 0));
 
         test::MessageBoxAnswerer answerer;
         TForm1 window;

@@ -1,4 +1,5 @@
-#include "appserver/store/store.h"
+#include "appserver/store/schema.h"
+#include "appserver/store/stores.h"
 #include "demo_database.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@
 namespace varnel::store {
 namespace {
 
+using testing::backToPlainPasswords;
 using testing::copyOfDemoDatabase;
+using testing::localTime;
 using testing::RawDb;
 using testing::TempDir;
 
@@ -24,10 +27,12 @@ class BasketTest : public ::testing::Test {
   protected:
     void SetUp() override {
         m_path = copyOfDemoDatabase(m_dir, "basket.db");
-        m_store = openSqliteStore(m_path);
-        m_dealer = m_store->workstationAccount("DEMO-BAYI").value();
-        m_salesperson = m_store->workstationAccount("DEMO-SATICI").value();
+        m_stores = openStores(m_path, m_clock);
+        m_dealer = m_stores->accounts.workstationAccount("DEMO-BAYI").value().session;
+        m_salesperson = m_stores->accounts.workstationAccount("DEMO-SATICI").value().session;
     }
+
+    BasketStore &basket() { return m_stores->basket; }
 
     BasketLineValues values(double quantity, double price, std::array<double, 4> rates = {},
                             double vat = 20) const {
@@ -41,7 +46,7 @@ class BasketTest : public ::testing::Test {
     }
 
     bool add(std::int32_t part, const BasketLineValues &v) {
-        return m_store->addBasketLine(m_dealer, m_dealer.FCARINO, part, "", "", v, 0);
+        return basket().add(m_dealer.FCARINO, part, "", "", v, 0);
     }
 
     long long lineCount() const {
@@ -50,7 +55,8 @@ class BasketTest : public ::testing::Test {
 
     TempDir m_dir;
     std::string m_path;
-    std::unique_ptr<Store> m_store;
+    FixedClock m_clock{localTime(2024, 3, 15, 14, 25, 36)};
+    std::unique_ptr<Stores> m_stores;
     TSonucBilgisi m_dealer, m_salesperson;
 };
 
@@ -67,9 +73,9 @@ void expectCell(const DataTable &t, std::size_t row, const char *name, const Cel
 }
 
 TEST_F(BasketTest, AnAddedLineShowsEveryColumnWithItsAmounts) {
-    ASSERT_TRUE(m_store->addBasketLine(m_dealer, 1, 1, "0 986 494 123", "FREN BALATASI ÖN",
-                                       values(2, 100, {10, 5, 0, 0}, 18), 0));
-    const DataTable t = m_store->basketLines(1);
+    ASSERT_TRUE(basket().add(1, 1, "0 986 494 123", "FREN BALATASI ÖN",
+                             values(2, 100, {10, 5, 0, 0}, 18), 0));
+    const DataTable t = basket().lines(1);
     ASSERT_EQ(t.rowCount(), 1u);
     const std::pair<const char *, Cell> expected[] = {
         {"SEC", std::int64_t{1}},
@@ -105,17 +111,19 @@ TEST_F(BasketTest, AnAddedLineShowsEveryColumnWithItsAmounts) {
         {"KALAN", 42.0},
         {"RESIM", std::int64_t{1}},
         {"K", std::int64_t{0}},
+        // the clock's moment: 15 March 2024 is day 45366 of the client's calendar
+        {"VERILISTARIHI", 45366.0},
+        {"TARIH", 45366.0 + (14 * 3600 + 25 * 60 + 36) / 86400.0},
+        {"SAAT", std::string("14:25:36")},
     };
     for (const auto &[name, cell] : expected)
         expectCell(t, 0, name, cell);
     EXPECT_GT(t.integer(0, t.requireColumn("SIRANO")), 0);
-    EXPECT_EQ(t.text(0, t.requireColumn("SAAT")).size(), 8u);
-    EXPECT_GT(t.number(0, t.requireColumn("TARIH")), 45000.0); // after 2023
 }
 
 TEST_F(BasketTest, EmptyTextsTakeThePartsNumberAndName) {
     ASSERT_TRUE(add(2, values(1, 185.75)));
-    const DataTable t = m_store->basketLines(1);
+    const DataTable t = basket().lines(1);
     ASSERT_EQ(t.rowCount(), 1u);
     expectCell(t, 0, "BARKOD", std::string("13-0460-7106"));
     expectCell(t, 0, "STOKADI", std::string("YAĞ FİLTRESİ KEMRA 1.6 16V"));
@@ -124,10 +132,10 @@ TEST_F(BasketTest, EmptyTextsTakeThePartsNumberAndName) {
 TEST_F(BasketTest, AddingAPartAlreadyInTheBasketChangesItsLine) {
     ASSERT_TRUE(add(1, values(2, 100)));
     ASSERT_TRUE(add(3, values(1, 749)));
-    const DataTable first = m_store->basketLines(1);
+    const DataTable first = basket().lines(1);
     const std::int64_t line = first.integer(0, first.requireColumn("SIRANO"));
     ASSERT_TRUE(add(1, values(5, 90, {10, 0, 0, 0})));
-    const DataTable t = m_store->basketLines(1);
+    const DataTable t = basket().lines(1);
     ASSERT_EQ(t.rowCount(), 2u);
     expectCell(t, 0, "SIRANO", line);
     expectCell(t, 0, "STOKNO", std::int64_t{1});
@@ -139,16 +147,16 @@ TEST_F(BasketTest, AddingAPartAlreadyInTheBasketChangesItsLine) {
 
 TEST_F(BasketTest, UpdateChangesOnlyThatCustomersLine) {
     ASSERT_TRUE(add(1, values(2, 100)));
-    const DataTable before = m_store->basketLines(1);
+    const DataTable before = basket().lines(1);
     const auto line = static_cast<std::int32_t>(before.integer(0, before.requireColumn("SIRANO")));
 
     BasketLineValues changed = values(3, 80, {0, 0, 0, 5}, 10);
     changed.placedBy = m_salesperson.FSirano;
-    ASSERT_TRUE(m_store->updateBasketLine(m_salesperson, 1, line, changed));
-    EXPECT_FALSE(m_store->updateBasketLine(m_salesperson, 2, line, values(9, 9)));
-    EXPECT_FALSE(m_store->updateBasketLine(m_salesperson, 1, line + 1000, values(9, 9)));
+    ASSERT_TRUE(basket().update(1, line, changed));
+    EXPECT_FALSE(basket().update(2, line, values(9, 9))) << "a line of another customer";
+    EXPECT_FALSE(basket().update(1, line + 1000, values(9, 9)));
 
-    const DataTable t = m_store->basketLines(1);
+    const DataTable t = basket().lines(1);
     ASSERT_EQ(t.rowCount(), 1u);
     const std::pair<const char *, Cell> expected[] = {
         {"MIKTAR", 3.0},       {"BIRIMFIYAT", 80.0},   {"TUTAR", 240.0},
@@ -160,7 +168,6 @@ TEST_F(BasketTest, UpdateChangesOnlyThatCustomersLine) {
 }
 
 TEST_F(BasketTest, RefusedValuesWriteNothing) {
-    const TSonucBilgisi otherDealer = m_store->workstationAccount("DEMO-BAYI4").value();
     const struct {
         const char *name;
         std::function<bool()> call;
@@ -189,24 +196,15 @@ TEST_F(BasketTest, RefusedValuesWriteNothing) {
              return add(1, v);
          }},
         {"campaign flag below 0",
-         [&] { return m_store->addBasketLine(m_dealer, 1, 1, "", "", values(1, 100), -1); }},
+         [&] { return basket().add(1, 1, "", "", values(1, 100), -1); }},
         {"text too long",
          [&] {
-             return m_store->addBasketLine(m_dealer, 1, 1, std::string(201, 'X'), "",
-                                           values(1, 100), 0);
+             return basket().add(1, 1, std::string(201, 'X'), "", values(1, 100), 0);
          }},
-        {"customer 0",
-         [&] { return m_store->addBasketLine(m_salesperson, 0, 1, "", "", values(1, 100), 0); }},
-        {"unknown customer",
-         [&] { return m_store->addBasketLine(m_salesperson, 99999, 1, "", "", values(1, 100), 0); }},
-        {"dealer writing another customer's basket",
-         [&] { return m_store->addBasketLine(otherDealer, 1, 1, "", "", values(1, 100), 0); }},
-        {"session of no user kind",
-         [&] {
-             TSonucBilgisi nobody = m_dealer;
-             nobody.FMusteriTipi = 0;
-             return m_store->addBasketLine(nobody, 1, 1, "", "", values(1, 100), 0);
-         }},
+        {"name too long",
+         [&] { return basket().add(1, 1, "", std::string(201, 'X'), values(1, 100), 0); }},
+        {"customer 0", [&] { return basket().add(0, 1, "", "", values(1, 100), 0); }},
+        {"unknown customer", [&] { return basket().add(99999, 1, "", "", values(1, 100), 0); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,32 +214,34 @@ TEST_F(BasketTest, RefusedValuesWriteNothing) {
 
     // A refused change leaves the line as it was.
     ASSERT_TRUE(add(1, values(2, 100)));
-    const DataTable before = m_store->basketLines(1);
+    const DataTable before = basket().lines(1);
     const auto line = static_cast<std::int32_t>(before.integer(0, before.requireColumn("SIRANO")));
-    for (const BasketLineValues &bad :
-         {values(0, 100), values(1, kNaN), values(1, 100, {101, 0, 0, 0}), values(1, 100, {}, -5)})
-        EXPECT_FALSE(m_store->updateBasketLine(m_dealer, 1, line, bad));
-    EXPECT_FALSE(m_store->updateBasketLine(otherDealer, 1, line, values(7, 100)));
-    EXPECT_EQ(m_store->basketLines(1), before);
+    BasketLineValues unknownUser = values(7, 100);
+    unknownUser.placedBy = 999999;
+    for (const BasketLineValues &bad : {values(0, 100), values(1, kNaN),
+                                        values(1, 100, {101, 0, 0, 0}), values(1, 100, {}, -5),
+                                        unknownUser})
+        EXPECT_FALSE(basket().update(1, line, bad));
+    EXPECT_EQ(basket().lines(1), before);
 }
 
 TEST_F(BasketTest, ConcurrentAddsOfOnePartMakeOneLine) {
     // Two stores on one file stand for two server processes; each runs several threads.
-    auto second = openSqliteStore(m_path);
+    auto second = openStores(m_path, m_clock);
     std::vector<std::thread> threads;
     std::atomic<int> refused{0};
     for (int t = 0; t < 8; ++t) {
-        Store &store = t % 2 ? *second : *m_store;
+        BasketStore &store = t % 2 ? second->basket : basket();
         threads.emplace_back([&, t] {
             for (int i = 0; i < 10; ++i)
-                if (!store.addBasketLine(m_dealer, 1, 7, "", "", values(t + 1, 10), 0))
+                if (!store.add(1, 7, "", "", values(t + 1, 10), 0))
                     ++refused;
         });
     }
     for (std::thread &thread : threads)
         thread.join();
     EXPECT_EQ(refused, 0);
-    const DataTable t = m_store->basketLines(1);
+    const DataTable t = basket().lines(1);
     ASSERT_EQ(t.rowCount(), 1u);
     const double quantity = t.number(0, t.requireColumn("MIKTAR"));
     EXPECT_TRUE(quantity >= 1 && quantity <= 8) << quantity;
@@ -250,9 +250,9 @@ TEST_F(BasketTest, ConcurrentAddsOfOnePartMakeOneLine) {
 TEST_F(BasketTest, AnUnknownCustomerHasAnEmptyBasketWithAllColumns) {
     ASSERT_TRUE(add(1, values(1, 100)));
     for (std::int32_t customer : {0, -1, 99999, 2}) {
-        const DataTable t = m_store->basketLines(customer);
+        const DataTable t = basket().lines(customer);
         EXPECT_EQ(t.rowCount(), 0u) << customer;
-        EXPECT_EQ(t.columnCount(), m_store->basketLines(1).columnCount()) << customer;
+        EXPECT_EQ(t.columnCount(), basket().lines(1).columnCount()) << customer;
     }
 }
 
@@ -274,7 +274,7 @@ TEST_F(BasketTest, PicturesFollowTheDocumentedRules) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.part);
-        const auto picture = m_store->picture(c.part);
+        const auto picture = m_stores->catalogue.picture(c.part);
         ASSERT_EQ(picture.has_value(), c.present);
         if (!picture)
             continue;

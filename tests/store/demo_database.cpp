@@ -3,6 +3,7 @@
 #include "appserver/store/store.h"
 
 #include <atomic>
+#include <ctime>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -91,6 +92,37 @@ void RawDb::exec(const std::string &sql) const {
         std::string message = error ? error : "exec failed";
         sqlite3_free(error);
         throw std::runtime_error(message);
+    }
+}
+
+std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour,
+                                                int minute, int second) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&t));
+}
+
+void backToPlainPasswords(const RawDb &db,
+                          const std::vector<std::pair<std::string, std::string>> &passwords) {
+    db.exec("PRAGMA foreign_keys = OFF; DROP TABLE sessions; "
+            "ALTER TABLE users ADD COLUMN password TEXT NOT NULL DEFAULT ''; "
+            "ALTER TABLE users DROP COLUMN password_hash");
+    for (const auto &[name, password] : passwords) {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db.handle(), "UPDATE users SET password = ?2 WHERE name = ?1", -1,
+                           &st, nullptr);
+        sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, password.c_str(), -1, SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE || sqlite3_changes(db.handle()) != 1)
+            throw std::runtime_error("cannot set the plain password of " + name);
     }
 }
 

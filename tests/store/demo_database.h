@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varnel::store::testing {
@@ -44,5 +46,14 @@ class RawDb {
   private:
     sqlite3 *m_db = nullptr;
 };
+
+// A moment given in local time, as the store writes its times.
+std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour,
+                                                int minute, int second);
+
+// Gives a database the users of schema 3 back: plain passwords (empty, but for the named
+// users) instead of hashes, and no sessions table. The schema version is left to the caller.
+void backToPlainPasswords(const RawDb &db,
+                          const std::vector<std::pair<std::string, std::string>> &passwords = {});
 
 } // namespace varnel::store::testing

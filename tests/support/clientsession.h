@@ -7,7 +7,7 @@
 #include "app/mainwindow.h"
 #include "app/workstationid.h"
 #include "appserver/appserver.h"
-#include "appserver/store/store.h"
+#include "appserver/store/stores.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -27,7 +27,7 @@ inline void pointClientAt(const appserver::AppServer &server, const std::string 
     const QByteArray web = "http://127.0.0.1:" + QByteArray::number(server.webPort());
     qputenv("VARNEL_WEB_ROOT", web + "/");
     qputenv("VARNEL_ECHO_PAGE", web + "/ip.php");
-    store::openSqliteStore(db)->registerWorkstation(workstationId().toStdString(), user);
+    store::openStores(db)->accounts.registerWorkstation(workstationId().toStdString(), user);
 }
 
 // Creates `window` through the real sign-in dialog, typing `user` and `password`; false when

@@ -3,9 +3,12 @@
 // The reference server on free loopback ports over a store file, for tests that talk to it.
 
 #include "appserver/appserver.h"
-#include "appserver/store/store.h"
+#include "appserver/store/stores.h"
+#include "servermethods1client.h"
 
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace varnel::test {
 
@@ -15,9 +18,28 @@ inline std::unique_ptr<appserver::AppServer> startTestServer(const std::string &
     options.port = 0;
     options.webPort = 0;
     options.limits = limits;
-    auto server = std::make_unique<appserver::AppServer>(store::openSqliteStore(db), options);
+    auto server = std::make_unique<appserver::AppServer>(store::openStores(db), options);
     server->start();
     return server;
+}
+
+// Points `connection` at `server` on loopback.
+inline void pointAt(ServerConnection &connection, const appserver::AppServer &server) {
+    connection.setParam("HostName", "127.0.0.1");
+    connection.setParam("Port", std::to_string(server.port()));
+}
+
+// Signs in over `connection` as a demo user from its demo workstation ("DEMO-" + user,
+// password 1234); afterwards the connection carries the session token. Returns the session
+// object the server answered.
+inline TSonucBilgisi signInAs(ServerConnection &connection, const std::string &user = "BAYI") {
+    std::string token;
+    const auto session =
+        TServerMethods1Client(connection).OturumAc("DEMO-" + user, user, "1234", token);
+    if (!session || token.empty())
+        throw std::runtime_error("the demo user " + user + " could not sign in");
+    connection.setToken(token);
+    return *session;
 }
 
 } // namespace varnel::test
