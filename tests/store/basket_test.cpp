@@ -249,11 +249,73 @@ TEST_F(BasketTest, ConcurrentAddsOfOnePartMakeOneLine) {
 
 TEST_F(BasketTest, AnUnknownCustomerHasAnEmptyBasketWithAllColumns) {
     ASSERT_TRUE(add(1, values(1, 100)));
-    for (std::int32_t customer : {0, -1, 99999, 2}) {
+    const std::optional<std::int32_t> customers[] = {std::nullopt, 0, -1, 99999, 2};
+    for (const auto &customer : customers) {
+        SCOPED_TRACE(customer.value_or(-999));
         const DataTable t = basket().lines(customer);
-        EXPECT_EQ(t.rowCount(), 0u) << customer;
-        EXPECT_EQ(t.columnCount(), basket().lines(1).columnCount()) << customer;
+        EXPECT_EQ(t.rowCount(), 0u);
+        EXPECT_EQ(t.columnCount(), basket().lines(1).columnCount());
     }
+}
+
+TEST_F(BasketTest, ALineTellsItsCustomerAndPart) {
+    ASSERT_TRUE(add(3, values(1, 100)));
+    BasketLineValues v = values(1, 100);
+    ASSERT_TRUE(basket().add(2, 5, "", "", v, 0));
+    const auto line = [&](std::int32_t customer) {
+        const DataTable t = basket().lines(customer);
+        return static_cast<std::int32_t>(t.integer(0, t.requireColumn("SIRANO")));
+    };
+    const struct {
+        std::int32_t line;
+        std::optional<BasketLineOwner> owner;
+    } cases[] = {
+        {line(1), BasketLineOwner{1, 3}},
+        {line(2), BasketLineOwner{2, 5}},
+        {line(2) + 1000, std::nullopt},
+        {0, std::nullopt},
+        {-1, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto owner = basket().owner(c.line);
+        ASSERT_EQ(owner.has_value(), c.owner.has_value());
+        if (owner) {
+            EXPECT_EQ(owner->customer, c.owner->customer);
+            EXPECT_EQ(owner->part, c.owner->part);
+        }
+    }
+}
+
+TEST_F(BasketTest, AFullBasketTakesNoNewPart) {
+    // All but one line written directly: one store call per line would take long.
+    RawDb(m_path, true)
+        .exec("INSERT INTO basket_lines (customer_id, part_id, barcode, part_name, "
+              "quantity_milli, vat_rate, unit_price_cents, placed_by, placed_at) "
+              "SELECT 1, id, part_no, name, 1000, 20, 100, " +
+              std::to_string(m_dealer.FSirano) + ", '2024-01-01T00:00:00' FROM parts "
+              "WHERE id > 10 ORDER BY id LIMIT " + std::to_string(kMaxBasketLines - 1));
+    ASSERT_TRUE(add(1, values(1, 100))) << "the last line that fits";
+    ASSERT_EQ(lineCount(), kMaxBasketLines);
+    const DataTable full = basket().lines(1);
+
+    try {
+        add(2, values(1, 100));
+        ADD_FAILURE() << "a line past the limit was taken";
+    } catch (const Refused &e) {
+        EXPECT_NE(std::string(e.what()).find(std::to_string(kMaxBasketLines)), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(basket().lines(1), full);
+
+    // A part already there still takes its new values; another basket is not limited by this.
+    EXPECT_TRUE(add(1, values(3, 100)));
+    EXPECT_EQ(lineCount(), kMaxBasketLines);
+    EXPECT_TRUE(basket().add(2, 2, "", "", values(1, 100), 0));
+    // A line removed makes room again.
+    ASSERT_TRUE(basket().remove(1, static_cast<std::int32_t>(full.integer(0, full.requireColumn("SIRANO"))),
+                                "", m_dealer.FSirano));
+    EXPECT_TRUE(add(2, values(1, 100)));
 }
 
 TEST_F(BasketTest, PicturesFollowTheDocumentedRules) {
@@ -299,21 +361,22 @@ TEST(BasketMigration, AVersionOneDatabaseGetsABasketAndKeepsItsParts) {
                 "DROP TABLE basket_deletions; DROP TABLE cargo_companies; "
                 "DROP TABLE cargo_kinds; DROP TABLE delivery_kinds; "
                 "DROP TABLE overdue_balances; DROP TABLE basket_lines; "
-                "ALTER TABLE parts DROP COLUMN picture_id; DROP TABLE pictures; "
-                "PRAGMA user_version = 1");
+                "ALTER TABLE parts DROP COLUMN picture_id; DROP TABLE pictures");
+        backToPlainPasswords(db);
+        db.exec("PRAGMA user_version = 1");
     }
-    auto store = openSqliteStore(path);
-    EXPECT_EQ(RawDb(path).integer("PRAGMA user_version"), 3);
+    auto stores = openStores(path);
+    EXPECT_EQ(RawDb(path).integer("PRAGMA user_version"), kSchemaVersion);
     EXPECT_EQ(RawDb(path).integer("SELECT count(*) FROM parts"),
               static_cast<long long>(testing::kDemoParts));
-    const TSonucBilgisi dealer = store->workstationAccount("DEMO-BAYI").value();
+    const TSonucBilgisi dealer = stores->accounts.workstationAccount("DEMO-BAYI").value().session;
     BasketLineValues v;
     v.quantity = 1;
     v.unitPrice = 10;
     v.placedBy = dealer.FSirano;
-    EXPECT_TRUE(store->addBasketLine(dealer, 1, 1, "", "", v, 0));
-    EXPECT_EQ(store->basketLines(1).rowCount(), 1u);
-    EXPECT_FALSE(store->picture(1).has_value());
+    EXPECT_TRUE(stores->basket.add(1, 1, "", "", v, 0));
+    EXPECT_EQ(stores->basket.lines(1).rowCount(), 1u);
+    EXPECT_FALSE(stores->catalogue.picture(1).has_value());
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "appserver/store/schema.h"
 #include "appserver/store/store.h"
 #include "demo_database.h"
 
@@ -105,9 +106,23 @@ TEST(DemoDatabase, LooksLikeAWholesalersCatalogue) {
     EXPECT_EQ(db.integer("SELECT count(*) FROM settings WHERE key = 'client_version' "
                          "AND value = '2'"),
               1);
-    EXPECT_EQ(db.integer("PRAGMA user_version"), 3);
+    EXPECT_EQ(db.integer("PRAGMA user_version"), kSchemaVersion);
     EXPECT_EQ(db.rows("PRAGMA journal_mode")[0][0], "t:wal");
     EXPECT_TRUE(db.rows("PRAGMA foreign_key_check").empty()) << "dangling references";
+}
+
+TEST(DemoDatabase, OnlyTheFixedUsersHaveAPasswordAndNoneIsKeptPlain) {
+    RawDb db(sharedDemoDatabase());
+    EXPECT_EQ(db.rows("SELECT name FROM users WHERE password_hash <> '' ORDER BY name"),
+              (std::vector<std::vector<std::string>>{
+                  {"t:BAYI"}, {"t:BAYI4"}, {"t:PASIF"}, {"t:SATICI"}, {"t:SATICI2"}}));
+    EXPECT_EQ(db.integer("SELECT count(*) FROM users WHERE password_hash <> '' AND "
+                         "password_hash NOT LIKE '$argon2id$%'"),
+              0);
+    EXPECT_EQ(db.integer("SELECT count(*) FROM pragma_table_info('users') "
+                         "WHERE name = 'password'"),
+              0);
+    EXPECT_EQ(db.integer("SELECT count(*) FROM sessions"), 0);
 }
 
 } // namespace

@@ -1,17 +1,21 @@
 #include "appserver/store/money.h"
-#include "appserver/store/store.h"
+#include "appserver/store/schema.h"
+#include "appserver/store/stores.h"
 #include "demo_database.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <thread>
 
 namespace varnel::store {
 namespace {
 
+using testing::backToPlainPasswords;
 using testing::copyOfDemoDatabase;
+using testing::localTime;
 using testing::RawDb;
 using testing::TempDir;
 
@@ -19,11 +23,17 @@ class OrderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         m_path = copyOfDemoDatabase(m_dir, "orders.db");
-        m_store = openSqliteStore(m_path);
-        m_dealer = m_store->workstationAccount("DEMO-BAYI").value();
-        m_otherDealer = m_store->workstationAccount("DEMO-BAYI4").value();
-        m_salesperson = m_store->workstationAccount("DEMO-SATICI").value();
+        m_stores = openStores(m_path, m_clock);
+        m_dealer = account("DEMO-BAYI");
+        m_otherDealer = account("DEMO-BAYI4");
+        m_salesperson = account("DEMO-SATICI");
     }
+
+    TSonucBilgisi account(const char *computerId) {
+        return m_stores->accounts.workstationAccount(computerId).value().session;
+    }
+    BasketStore &basket() { return m_stores->basket; }
+    OrderStore &orders() { return m_stores->orders; }
 
     // Adds a part to customer 1's basket and answers the line's SIRANO.
     std::int32_t add(std::int32_t part, double quantity, double price,
@@ -34,8 +44,8 @@ class OrderTest : public ::testing::Test {
         v.discounts = rates;
         v.vatRate = vat;
         v.placedBy = m_dealer.FSirano;
-        EXPECT_TRUE(m_store->addBasketLine(m_dealer, 1, part, "", "", v, 0));
-        const DataTable t = m_store->basketLines(1);
+        EXPECT_TRUE(basket().add(1, part, "", "", v, 0));
+        const DataTable t = basket().lines(1);
         const std::size_t stokno = t.requireColumn("STOKNO");
         for (std::size_t r = 0; r < t.rowCount(); ++r)
             if (t.integer(r, stokno) == part)
@@ -69,23 +79,24 @@ class OrderTest : public ::testing::Test {
 
     TempDir m_dir;
     std::string m_path;
-    std::unique_ptr<Store> m_store;
+    FixedClock m_clock{localTime(2024, 3, 15, 14, 25, 36)};
+    std::unique_ptr<Stores> m_stores;
     TSonucBilgisi m_dealer, m_otherDealer, m_salesperson;
 };
 
 TEST_F(OrderTest, MarkingChangesOnlyThatLine) {
     const std::int32_t a = add(1, 1, 10), b = add(2, 1, 10), c = add(3, 1, 10);
-    EXPECT_TRUE(m_store->markBasketLine(b, false));
-    EXPECT_EQ(column(m_store->basketLines(1), "SEC"), (std::vector<std::int64_t>{1, 0, 1}));
-    EXPECT_TRUE(m_store->markBasketLine(b, false)); // already unmarked: still that line
-    EXPECT_TRUE(m_store->markBasketLine(a, false));
-    EXPECT_TRUE(m_store->markBasketLine(b, true));
-    EXPECT_EQ(column(m_store->basketLines(1), "SEC"), (std::vector<std::int64_t>{0, 1, 1}));
+    EXPECT_TRUE(basket().mark(b, false));
+    EXPECT_EQ(column(basket().lines(1), "SEC"), (std::vector<std::int64_t>{1, 0, 1}));
+    EXPECT_TRUE(basket().mark(b, false)); // already unmarked: still that line
+    EXPECT_TRUE(basket().mark(a, false));
+    EXPECT_TRUE(basket().mark(b, true));
+    EXPECT_EQ(column(basket().lines(1), "SEC"), (std::vector<std::int64_t>{0, 1, 1}));
 
-    const DataTable before = m_store->basketLines(1);
+    const DataTable before = basket().lines(1);
     for (std::int32_t unknown : {0, -1, c + 1000})
-        EXPECT_FALSE(m_store->markBasketLine(unknown, false)) << unknown;
-    EXPECT_EQ(m_store->basketLines(1), before);
+        EXPECT_FALSE(basket().mark(unknown, false)) << unknown;
+    EXPECT_EQ(basket().lines(1), before);
 }
 
 TEST_F(OrderTest, ALineIsDeletedOnlyForItsOwnCustomerAndRecorded) {
@@ -94,23 +105,22 @@ TEST_F(OrderTest, ALineIsDeletedOnlyForItsOwnCustomerAndRecorded) {
     const std::string longText = std::string(399, 'A') + "ŞŞ";
     const struct {
         const char *name;
-        const TSonucBilgisi &session;
         std::int32_t customer, line;
         std::string text;
+        std::int32_t user;
         bool deleted;
     } cases[] = {
-        {"another dealer, its own customer", m_otherDealer, 2, first, "X-Y", false},
-        {"another dealer naming this customer", m_otherDealer, 1, first, "X-Y", false},
-        {"unknown line", m_dealer, 1, third + 1000, "X-Y", false},
-        {"the dealer's own line", m_dealer, 1, first, "X-Y", true},
-        {"the same line again", m_dealer, 1, first, "X-Y", false},
-        {"a salesperson", m_salesperson, 1, second, longText, true},
+        {"named with another customer", 2, first, "X-Y", m_otherDealer.FSirano, false},
+        {"unknown line", 1, third + 1000, "X-Y", m_dealer.FSirano, false},
+        {"the customer's own line", 1, first, "X-Y", m_dealer.FSirano, true},
+        {"the same line again", 1, first, "X-Y", m_dealer.FSirano, false},
+        {"by a salesperson", 1, second, longText, m_salesperson.FSirano, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(m_store->deleteBasketLine(c.session, c.customer, c.line, c.text), c.deleted);
+        EXPECT_EQ(basket().remove(c.customer, c.line, c.text, c.user), c.deleted);
     }
-    EXPECT_EQ(column(m_store->basketLines(1), "SIRANO"), (std::vector<std::int64_t>{third}));
+    EXPECT_EQ(column(basket().lines(1), "SIRANO"), (std::vector<std::int64_t>{third}));
 
     RawDb db(m_path);
     const auto log = db.rows("SELECT user_id, customer_id, line_id, part_id, line_text "
@@ -131,24 +141,24 @@ TEST_F(OrderTest, ClearingTakesTheWholeBasketOfThatCustomerOnly) {
     v.quantity = 1;
     v.unitPrice = 5;
     v.placedBy = m_otherDealer.FSirano;
-    ASSERT_TRUE(m_store->addBasketLine(m_otherDealer, 2, 1, "", "", v, 0));
+    ASSERT_TRUE(basket().add(2, 1, "", "", v, 0));
 
-    EXPECT_FALSE(m_store->clearBasket(m_otherDealer, 1));
-    EXPECT_FALSE(m_store->clearBasket(m_salesperson, 99999));
-    EXPECT_FALSE(m_store->clearBasket(m_salesperson, 0));
+    EXPECT_FALSE(basket().clear(99999, m_salesperson.FSirano));
+    EXPECT_FALSE(basket().clear(0, m_salesperson.FSirano));
     EXPECT_EQ(count("basket_lines"), 3);
     EXPECT_EQ(count("basket_deletions"), 0);
 
-    EXPECT_TRUE(m_store->clearBasket(m_dealer, 1));
-    EXPECT_EQ(m_store->basketLines(1).rowCount(), 0u);
-    EXPECT_EQ(m_store->basketLines(2).rowCount(), 1u);
-    EXPECT_TRUE(m_store->clearBasket(m_dealer, 1)) << "an empty basket clears too";
+    EXPECT_TRUE(basket().clear(1, m_dealer.FSirano));
+    EXPECT_EQ(basket().lines(1).rowCount(), 0u);
+    EXPECT_EQ(basket().lines(2).rowCount(), 1u);
+    EXPECT_TRUE(basket().clear(1, m_dealer.FSirano)) << "an empty basket clears too";
 
     const auto log = RawDb(m_path).rows(
-        "SELECT customer_id, part_id, line_text FROM basket_deletions ORDER BY id");
+        "SELECT user_id, customer_id, part_id, line_text FROM basket_deletions ORDER BY id");
+    const std::string user = "i:" + std::to_string(m_dealer.FSirano);
     const std::vector<std::vector<std::string>> expected{
-        {"i:1", "i:1", "t:0 986 494 123-FREN BALATASI ÖN ALVERA 1.4 16V"},
-        {"i:1", "i:2", "t:13-0460-7106-YAĞ FİLTRESİ KEMRA 1.6 16V"},
+        {user, "i:1", "i:1", "t:0 986 494 123-FREN BALATASI ÖN ALVERA 1.4 16V"},
+        {user, "i:1", "i:2", "t:13-0460-7106-YAĞ FİLTRESİ KEMRA 1.6 16V"},
     };
     EXPECT_EQ(log, expected);
 }
@@ -156,9 +166,9 @@ TEST_F(OrderTest, ClearingTakesTheWholeBasketOfThatCustomerOnly) {
 TEST_F(OrderTest, LineNumbersAreNeverGivenAgain) {
     add(1, 1, 10);
     const std::int32_t last = add(2, 1, 10);
-    ASSERT_TRUE(m_store->deleteBasketLine(m_dealer, 1, last, ""));
+    ASSERT_TRUE(basket().remove(1, last, "", m_dealer.FSirano));
     EXPECT_GT(add(3, 1, 10), last);
-    ASSERT_TRUE(m_store->placeOrder(m_dealer, request()).has_value());
+    ASSERT_TRUE(orders().place(request()).has_value());
     EXPECT_GT(add(4, 1, 10), last + 1);
 }
 
@@ -167,14 +177,14 @@ TEST_F(OrderTest, AnOrderTakesTheMarkedLinesWithTheAmountsTheBasketShowed) {
     const std::int32_t unmarked = add(2, 3, 185.75, {25, 0, 0, 0});
     add(3, 1.5, 749, {30, 10, 5, 3}, 10);
     add(6, 7, 4.69, {50, 0, 0, 0}, 1);
-    ASSERT_TRUE(m_store->markBasketLine(unmarked, false));
-    const DataTable basket = m_store->basketLines(1);
+    ASSERT_TRUE(basket().mark(unmarked, false));
+    const DataTable basket = basket().lines(1);
 
-    const auto id = m_store->placeOrder(m_dealer, request());
+    const auto id = orders().place(request());
     ASSERT_TRUE(id.has_value());
-    const std::vector<Order> orders = m_store->orders(1);
-    ASSERT_EQ(orders.size(), 1u);
-    const Order &o = orders[0];
+    const std::vector<Order> placed = orders().orders(1);
+    ASSERT_EQ(placed.size(), 1u);
+    const Order &o = placed[0];
     EXPECT_EQ(o.id, *id);
     EXPECT_EQ(o.customer, 1);
     EXPECT_EQ(o.deliveryKind, 3);
@@ -184,8 +194,7 @@ TEST_F(OrderTest, AnOrderTakesTheMarkedLinesWithTheAmountsTheBasketShowed) {
     EXPECT_EQ(o.note, request().note);
     EXPECT_EQ(o.receiverNote, "");
     EXPECT_EQ(o.status, "Beklemede");
-    ASSERT_EQ(o.placedAt.size(), 19u);
-    EXPECT_EQ(o.placedAt[10], 'T');
+    EXPECT_EQ(o.placedAt, "2024-03-15T14:25:36");
 
     // Every marked basket row, in basket order, with its values and amounts.
     const auto cell = [&](std::size_t row, const char *name) {
@@ -233,7 +242,7 @@ TEST_F(OrderTest, AnOrderTakesTheMarkedLinesWithTheAmountsTheBasketShowed) {
     EXPECT_EQ(o.gross - o.discount, o.net);
 
     // The unmarked line stays as it was; the ordered ones are gone.
-    const DataTable after = m_store->basketLines(1);
+    const DataTable after = basket().lines(1);
     ASSERT_EQ(after.rowCount(), 1u);
     EXPECT_EQ(after.integer(0, after.requireColumn("SIRANO")), unmarked);
     for (std::size_t c = 0; c < after.columnCount(); ++c) {
@@ -257,47 +266,43 @@ TEST_F(OrderTest, RefusedOrdersWriteNothing) {
         change(r);
         return r;
     };
-    TSonucBilgisi noKind = m_dealer;
-    noKind.FMusteriTipi = 0;
     const struct {
         const char *name;
-        const TSonucBilgisi &session;
         OrderRequest request;
     } cases[] = {
-        {"delivery kind 0", m_dealer, changed([](auto &r) { r.deliveryKind = 0; })},
-        {"unknown delivery kind", m_dealer, changed([](auto &r) { r.deliveryKind = 4; })},
-        {"cargo kind 0", m_dealer, changed([](auto &r) { r.cargoKind = 0; })},
-        {"unknown cargo kind", m_dealer, changed([](auto &r) { r.cargoKind = 9; })},
-        {"company of another cargo kind", m_dealer, changed([](auto &r) { r.cargoKind = 2; })},
-        {"company 0", m_dealer, changed([](auto &r) { r.cargoCompany = 0; })},
-        {"unknown company", m_dealer, changed([](auto &r) { r.cargoCompany = 99; })},
-        {"unknown placing user", m_dealer, changed([](auto &r) { r.placedBy = 99999; })},
-        {"unknown customer", m_salesperson, changed([](auto &r) { r.customer = 99999; })},
-        {"customer with an empty basket", m_salesperson, changed([](auto &r) { r.customer = 2; })},
-        {"another dealer", m_otherDealer, request()},
-        {"session of no user kind", noKind, request()},
+        {"delivery kind 0", changed([](auto &r) { r.deliveryKind = 0; })},
+        {"unknown delivery kind", changed([](auto &r) { r.deliveryKind = 4; })},
+        {"cargo kind 0", changed([](auto &r) { r.cargoKind = 0; })},
+        {"unknown cargo kind", changed([](auto &r) { r.cargoKind = 9; })},
+        {"company of another cargo kind", changed([](auto &r) { r.cargoKind = 2; })},
+        {"company 0", changed([](auto &r) { r.cargoCompany = 0; })},
+        {"unknown company", changed([](auto &r) { r.cargoCompany = 99; })},
+        {"unknown placing user", changed([](auto &r) { r.placedBy = 99999; })},
+        {"unknown customer", changed([](auto &r) { r.customer = 99999; })},
+        {"customer 0", changed([](auto &r) { r.customer = 0; })},
+        {"customer with an empty basket", changed([](auto &r) { r.customer = 2; })},
     };
-    const DataTable before = m_store->basketLines(1);
+    const DataTable before = basket().lines(1);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(m_store->placeOrder(c.session, c.request).has_value());
+        EXPECT_FALSE(orders().place(c.request).has_value());
         EXPECT_EQ(count("orders"), 0);
         EXPECT_EQ(count("order_lines"), 0);
-        EXPECT_EQ(m_store->basketLines(1), before);
+        EXPECT_EQ(basket().lines(1), before);
     }
 
     // Lines in the basket but none marked.
     for (const std::int64_t line : column(before, "SIRANO"))
-        ASSERT_TRUE(m_store->markBasketLine(static_cast<std::int32_t>(line), false));
-    const DataTable unmarked = m_store->basketLines(1);
-    EXPECT_FALSE(m_store->placeOrder(m_dealer, request()).has_value());
+        ASSERT_TRUE(basket().mark(static_cast<std::int32_t>(line), false));
+    const DataTable unmarked = basket().lines(1);
+    EXPECT_FALSE(orders().place(request()).has_value());
     EXPECT_EQ(count("orders"), 0);
-    EXPECT_EQ(m_store->basketLines(1), unmarked);
+    EXPECT_EQ(basket().lines(1), unmarked);
 }
 
 TEST_F(OrderTest, TheSameBasketIsNeverOrderedTwice) {
     // Two stores on one file stand for two server processes, each with several threads.
-    auto second = openSqliteStore(m_path);
+    auto second = openStores(m_path, m_clock);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         for (std::int32_t part = 1; part <= 20; ++part)
@@ -307,25 +312,27 @@ TEST_F(OrderTest, TheSameBasketIsNeverOrderedTwice) {
         std::vector<std::thread> threads;
         for (int t = 0; t < 6; ++t)
             threads.emplace_back([&, t] {
-                Store &store = t % 2 ? *second : *m_store;
+                OrderStore &store = t % 2 ? second->orders : orders();
+                OrderRequest r = request();
+                r.placedBy = m_salesperson.FSirano;
                 while (!go)
                     std::this_thread::yield();
-                placed += store.placeOrder(m_salesperson, request()).has_value() ? 1 : 0;
+                placed += store.place(r).has_value() ? 1 : 0;
             });
         go = true;
         for (std::thread &thread : threads)
             thread.join();
         EXPECT_EQ(placed, 1);
-        const auto orders = m_store->orders(1);
-        ASSERT_EQ(orders.size(), static_cast<std::size_t>(round + 1));
-        EXPECT_EQ(orders.back().lines.size(), 20u);
-        EXPECT_EQ(m_store->basketLines(1).rowCount(), 0u);
+        const auto saved = orders().orders(1);
+        ASSERT_EQ(saved.size(), static_cast<std::size_t>(round + 1));
+        EXPECT_EQ(saved.back().lines.size(), 20u);
+        EXPECT_EQ(basket().lines(1).rowCount(), 0u);
     }
     // And one after the other: the second finds nothing marked.
     add(1, 1, 10);
-    EXPECT_TRUE(m_store->placeOrder(m_dealer, request()).has_value());
-    EXPECT_FALSE(m_store->placeOrder(m_dealer, request()).has_value());
-    EXPECT_EQ(m_store->orders(1).size(), 4u);
+    EXPECT_TRUE(orders().place(request()).has_value());
+    EXPECT_FALSE(orders().place(request()).has_value());
+    EXPECT_EQ(orders().orders(1).size(), 4u);
     EXPECT_EQ(count("order_lines"), 61);
 }
 
@@ -354,11 +361,11 @@ TEST_F(OrderTest, ListsComeInTheirOrderWithTheirColumns) {
                             {"ADI", ColumnType::String},
                             {"UYARI", ColumnType::String}};
 
-    EXPECT_EQ(columns(m_store->deliveryKinds()), idName);
-    EXPECT_EQ(rows(m_store->deliveryKinds()),
+    EXPECT_EQ(columns(orders().deliveryKinds()), idName);
+    EXPECT_EQ(rows(orders().deliveryKinds()),
               (Rows{{"1", "Gel Al"}, {"2", "Adrese Teslim"}, {"3", "Kargo ile"}}));
-    EXPECT_EQ(columns(m_store->cargoKinds()), idName);
-    EXPECT_EQ(rows(m_store->cargoKinds()),
+    EXPECT_EQ(columns(orders().cargoKinds()), idName);
+    EXPECT_EQ(rows(orders().cargoKinds()),
               (Rows{{"1", "Alıcı Ödemeli"}, {"2", "Gönderici Ödemeli"}, {"3", "Anlaşmalı Kargo"}}));
 
     const struct {
@@ -382,7 +389,7 @@ TEST_F(OrderTest, ListsComeInTheirOrderWithTheirColumns) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);
-        const DataTable t = m_store->cargoCompanies(c.kind);
+        const DataTable t = orders().cargoCompanies(c.kind);
         EXPECT_EQ(columns(t), companies);
         EXPECT_EQ(rows(t), c.rows);
     }
@@ -399,11 +406,109 @@ TEST_F(OrderTest, OverdueWarningIsWrittenFromTheStoredBalance) {
         {99999, ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(m_store->overdueWarning(c.customer), c.text) << c.customer;
+        EXPECT_EQ(orders().overdueWarning(c.customer), c.text) << c.customer;
 
     // A balance paid down to nothing warns no more.
     RawDb(m_path, true).exec("UPDATE overdue_balances SET amount_cents = 0 WHERE customer_id = 1");
-    EXPECT_EQ(m_store->overdueWarning(1), "");
+    EXPECT_EQ(orders().overdueWarning(1), "");
+}
+
+TEST_F(OrderTest, ANoteIsKeptWholeUpToItsLimit) {
+    const auto repeat = [](std::string_view text, std::size_t times) {
+        std::string out;
+        for (std::size_t i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
+    const std::size_t limit = kMaxOrderNoteCharacters;
+    const struct {
+        const char *name;
+        std::string note;
+        bool taken;
+    } cases[] = {
+        {"the limit in ASCII", repeat("a", limit), true},
+        {"the limit in two-byte letters", repeat("Ş", limit), true},
+        {"the limit in four-byte characters", repeat("\xF0\x9F\x93\xA6", limit), true},
+        {"one over in ASCII", repeat("a", limit + 1), false},
+        {"one over in two-byte letters", repeat("ı", limit + 1), false},
+        {"bytes that make no character", std::string(limit * 4 + 1, '\x80'), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        add(1, 1, 10);
+        OrderRequest r = request();
+        r.note = c.note;
+        const long long ordersBefore = count("orders");
+        if (c.taken) {
+            ASSERT_TRUE(orders().place(r).has_value());
+            EXPECT_EQ(orders().orders(1).back().note, c.note);
+            continue;
+        }
+        const DataTable before = basket().lines(1);
+        EXPECT_THROW(orders().place(r), Refused);
+        EXPECT_EQ(count("orders"), ordersBefore);
+        EXPECT_EQ(basket().lines(1), before);
+    }
+}
+
+TEST_F(OrderTest, TotalsThatDoNotFitAreRefusedWithNothingWritten) {
+    // Prices far past what add takes, written directly as a faulty import could: each line
+    // fits, the sum of three does not.
+    constexpr std::int64_t kHuge = 4'000'000'000'000'000'000;
+    static_assert(3 * static_cast<__int128>(kHuge) > std::numeric_limits<std::int64_t>::max());
+    const struct {
+        int lines;
+        bool fits;
+    } cases[] = {{2, true}, {3, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lines);
+        for (std::int32_t part = 1; part <= c.lines; ++part)
+            add(part, 1, 10, {}, 0);
+        RawDb(m_path, true)
+            .exec("UPDATE basket_lines SET unit_price_cents = " + std::to_string(kHuge));
+        const long long ordersBefore = count("orders"), linesBefore = count("order_lines");
+        const DataTable before = basket().lines(1);
+        if (c.fits) {
+            ASSERT_TRUE(orders().place(request()).has_value());
+            const Order o = orders().orders(1).back();
+            EXPECT_EQ(o.gross, c.lines * kHuge);
+            EXPECT_EQ(o.net, c.lines * kHuge);
+            continue;
+        }
+        try {
+            orders().place(request());
+            ADD_FAILURE() << "totals past the largest amount were taken";
+        } catch (const Refused &e) {
+            EXPECT_STRNE(e.what(), "");
+        }
+        EXPECT_EQ(count("orders"), ordersBefore);
+        EXPECT_EQ(count("order_lines"), linesBefore);
+        EXPECT_EQ(basket().lines(1), before);
+    }
+}
+
+TEST_F(OrderTest, TheStoreDatesWhatItWritesByItsClock) {
+    const std::int32_t first = add(1, 1, 10); // at the fixture's 2024-03-15 14:25:36
+    m_clock.set(localTime(2024, 3, 16, 8, 5, 9));
+    add(2, 1, 10);
+    RawDb db(m_path);
+    EXPECT_EQ(db.rows("SELECT part_id, placed_at FROM basket_lines ORDER BY id"),
+              (std::vector<std::vector<std::string>>{{"i:1", "t:2024-03-15T14:25:36"},
+                                                     {"i:2", "t:2024-03-16T08:05:09"}}));
+    const DataTable lines = basket().lines(1);
+    EXPECT_EQ(lines.text(1, lines.requireColumn("SAAT")), "08:05:09");
+
+    m_clock.set(localTime(2024, 6, 1, 12, 0, 0));
+    ASSERT_TRUE(basket().remove(1, first, "X", m_dealer.FSirano));
+    EXPECT_EQ(db.rows("SELECT deleted_at FROM basket_deletions"),
+              (std::vector<std::vector<std::string>>{{"t:2024-06-01T12:00:00"}}));
+
+    m_clock.set(localTime(2024, 12, 31, 23, 59, 59));
+    const auto id = orders().place(request());
+    ASSERT_TRUE(id.has_value());
+    EXPECT_EQ(orders().orders(1).back().placedAt, "2024-12-31T23:59:59");
+    EXPECT_EQ(db.rows("SELECT placed_at FROM orders WHERE id = " + std::to_string(*id)),
+              (std::vector<std::vector<std::string>>{{"t:2024-12-31T23:59:59"}}));
 }
 
 TEST(OrderMigration, AVersionTwoDatabaseKeepsItsBasketAndCanOrder) {
@@ -412,22 +517,23 @@ TEST(OrderMigration, AVersionTwoDatabaseKeepsItsBasketAndCanOrder) {
     TSonucBilgisi dealer;
     DataTable basket;
     {
-        auto store = openSqliteStore(path);
-        dealer = store->workstationAccount("DEMO-BAYI").value();
+        auto stores = openStores(path);
+        dealer = stores->accounts.workstationAccount("DEMO-BAYI").value().session;
         BasketLineValues v;
         v.quantity = 2;
         v.unitPrice = 12.5;
         v.discounts = {10, 0, 0, 0};
         v.placedBy = dealer.FSirano;
         for (std::int32_t part : {4, 2, 6})
-            ASSERT_TRUE(store->addBasketLine(dealer, 1, part, "", "", v, 0));
-        const DataTable t = store->basketLines(1);
-        ASSERT_TRUE(store->markBasketLine(
+            ASSERT_TRUE(stores->basket.add(1, part, "", "", v, 0));
+        const DataTable t = stores->basket.lines(1);
+        ASSERT_TRUE(stores->basket.mark(
             static_cast<std::int32_t>(t.integer(1, t.requireColumn("SIRANO"))), false));
-        basket = store->basketLines(1);
+        basket = stores->basket.lines(1);
     }
     {
-        // Back to the version 2 schema: a plain basket table and none of the ordering tables.
+        // Back to the version 2 schema: a plain basket table, none of the ordering tables,
+        // plain passwords.
         RawDb db(path, true);
         db.exec("PRAGMA foreign_keys = OFF; "
                 "CREATE TABLE basket_v2 AS SELECT * FROM basket_lines; "
@@ -435,14 +541,16 @@ TEST(OrderMigration, AVersionTwoDatabaseKeepsItsBasketAndCanOrder) {
                 "DELETE FROM sqlite_sequence; "
                 "DROP TABLE order_lines; DROP TABLE orders; DROP TABLE basket_deletions; "
                 "DROP TABLE cargo_companies; DROP TABLE cargo_kinds; DROP TABLE delivery_kinds; "
-                "DROP TABLE overdue_balances; PRAGMA user_version = 2");
+                "DROP TABLE overdue_balances");
+        backToPlainPasswords(db);
+        db.exec("PRAGMA user_version = 2");
     }
-    auto store = openSqliteStore(path);
-    EXPECT_EQ(RawDb(path).integer("PRAGMA user_version"), 3);
-    EXPECT_EQ(store->basketLines(1), basket);
-    EXPECT_EQ(store->deliveryKinds().rowCount(), 3u);
-    EXPECT_EQ(store->cargoCompanies(1).rowCount(), 5u);
-    EXPECT_EQ(store->overdueWarning(1), "");
+    auto stores = openStores(path);
+    EXPECT_EQ(RawDb(path).integer("PRAGMA user_version"), kSchemaVersion);
+    EXPECT_EQ(stores->basket.lines(1), basket);
+    EXPECT_EQ(stores->orders.deliveryKinds().rowCount(), 3u);
+    EXPECT_EQ(stores->orders.cargoCompanies(1).rowCount(), 5u);
+    EXPECT_EQ(stores->orders.overdueWarning(1), "");
 
     OrderRequest r;
     r.customer = 1;
@@ -450,11 +558,11 @@ TEST(OrderMigration, AVersionTwoDatabaseKeepsItsBasketAndCanOrder) {
     r.cargoKind = 2;
     r.cargoCompany = 7;
     r.placedBy = dealer.FSirano;
-    ASSERT_TRUE(store->placeOrder(dealer, r).has_value());
-    const auto orders = store->orders(1);
+    ASSERT_TRUE(stores->orders.place(r).has_value());
+    const auto orders = stores->orders.orders(1);
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0].lines.size(), 2u);
-    EXPECT_EQ(store->basketLines(1).rowCount(), 1u);
+    EXPECT_EQ(stores->basket.lines(1).rowCount(), 1u);
     EXPECT_TRUE(RawDb(path).rows("PRAGMA foreign_key_check").empty());
 }
 

@@ -1,5 +1,4 @@
-#include "appserver/store/sqlitestore.h"
-#include "appserver/store/store.h"
+#include "appserver/store/stores.h"
 #include "appserver/store/textfold.h"
 #include "demo_database.h"
 
@@ -62,13 +61,14 @@ std::set<std::int64_t> bruteForceMatches(const std::string &path, const std::str
 
 class StockSearchTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { s_store = openSqliteStore(sharedDemoDatabase()).release(); }
+    static void SetUpTestSuite() { s_stores = openStores(sharedDemoDatabase()).release(); }
     static void TearDownTestSuite() {
-        delete s_store;
-        s_store = nullptr;
+        delete s_stores;
+        s_stores = nullptr;
     }
-    static Store &store() { return *s_store; }
-    static inline Store *s_store = nullptr;
+    static CatalogueStore &catalogue() { return s_stores->catalogue; }
+    static AccountStore &accounts() { return s_stores->accounts; }
+    static inline Stores *s_stores = nullptr;
 };
 
 struct FindCase {
@@ -85,10 +85,10 @@ class FindsFixedParts : public StockSearchTest, public ::testing::WithParamInter
 
 TEST_P(FindsFixedParts, WhateverSeparatorsAndLettersAreUsed) {
     const FindCase &c = GetParam();
-    const DataTable table = store().searchStock(c.text, TSonucBilgisi{});
+    const DataTable table = catalogue().search(c.text, 0);
     EXPECT_EQ(ids(table).count(c.part) == 1, c.found) << c.text;
     EXPECT_EQ(ids(table), bruteForceMatches(sharedDemoDatabase(), c.text)) << c.text;
-    EXPECT_EQ(store().searchStockBare(c.text), table.rowCount()) << c.text;
+    EXPECT_EQ(catalogue().searchBare(c.text), table.rowCount()) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,10 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StockSearchTest, TextWithNothingSearchableGivesNoRows) {
     for (const char *text : {"", "  ", "ab", "A-1", "0 9", "ö ş", "1 2", "\xC5"}) {
-        const DataTable table = store().searchStock(text, TSonucBilgisi{});
+        const DataTable table = catalogue().search(text, 0);
         EXPECT_EQ(table.rowCount(), 0u) << text;
         EXPECT_EQ(table.columnCount(), 37u) << text;
-        EXPECT_EQ(store().searchStockBare(text), 0u) << text;
+        EXPECT_EQ(catalogue().searchBare(text), 0u) << text;
     }
 }
 
@@ -170,7 +170,7 @@ TEST_F(StockSearchTest, ColumnsHaveTheClientsNamesOrderAndTypes) {
         {"KDVDAHIL", T::Float64},
     };
     for (const char *text : {"fren", "xy"}) {
-        const DataTable table = store().searchStock(text, TSonucBilgisi{});
+        const DataTable table = catalogue().search(text, 0);
         std::vector<std::pair<std::string, ColumnType>> actual;
         for (const TableColumn &col : table.columns())
             actual.emplace_back(col.name, col.type);
@@ -179,7 +179,7 @@ TEST_F(StockSearchTest, ColumnsHaveTheClientsNamesOrderAndTypes) {
 }
 
 TEST_F(StockSearchTest, RowCarriesThePartsFields) {
-    const DataTable t = store().searchStock("0986494123", TSonucBilgisi{});
+    const DataTable t = catalogue().search("0986494123", 0);
     ASSERT_EQ(t.rowCount(), 1u);
     const auto text = [&](const char *col) { return t.text(0, t.requireColumn(col)); };
     const auto number = [&](const char *col) { return t.number(0, t.requireColumn(col)); };
@@ -241,7 +241,7 @@ TEST_F(StockSearchTest, EveryRowShowsItsOwnPartsFields) {
     sql += " FROM parts p JOIN brands b ON b.id = p.brand_id "
            "JOIN part_groups g ON g.id = p.group_id WHERE p.id = ";
 
-    const DataTable t = store().searchStock("fren", TSonucBilgisi{});
+    const DataTable t = catalogue().search("fren", 0);
     ASSERT_GT(t.rowCount(), 100u);
     RawDb db(sharedDemoDatabase());
     std::size_t nullStatus = 0;
@@ -269,7 +269,7 @@ TEST_F(StockSearchTest, EveryRowShowsItsOwnPartsFields) {
 
 struct PriceCase {
     const char *text;   // finds exactly one fixed part
-    bool dealerSession; // BAYI's session: customer 1 has a 5 % extra discount
+    bool dealerSession; // BAYI's customer 1, which has a 5 % extra discount
     double list, campaign, ind4, net, gross;
     int k;
     const char *discountText;
@@ -283,13 +283,8 @@ class PricesParts : public StockSearchTest, public ::testing::WithParamInterface
 
 TEST_P(PricesParts, NetAndGrossFollowTheDiscountChain) {
     const PriceCase &c = GetParam();
-    TSonucBilgisi session;
-    if (c.dealerSession) {
-        auto account = store().workstationAccount("DEMO-BAYI");
-        ASSERT_TRUE(account);
-        session = *account;
-    }
-    const DataTable t = store().searchStock(c.text, session);
+    const std::int32_t customer = c.dealerSession ? 1 : 0;
+    const DataTable t = catalogue().search(c.text, customer);
     ASSERT_EQ(t.rowCount(), 1u) << c.text;
     const auto number = [&](const char *col) { return t.number(0, t.requireColumn(col)); };
     EXPECT_DOUBLE_EQ(number("LISTEFIYAT1"), c.list);
@@ -300,6 +295,24 @@ TEST_P(PricesParts, NetAndGrossFollowTheDiscountChain) {
     EXPECT_DOUBLE_EQ(number("KDVDAHIL"), c.gross);
     EXPECT_EQ(t.integer(0, t.requireColumn("K")), c.k);
     EXPECT_EQ(t.text(0, t.requireColumn("INDIRIMYAZI")), c.discountText);
+
+    // The price a dealer's basket line gets is the one the search shows.
+    const auto part = static_cast<std::int32_t>(t.integer(0, t.requireColumn("STOK_STOKNO")));
+    const auto price = catalogue().price(part, customer);
+    ASSERT_TRUE(price.has_value());
+    EXPECT_DOUBLE_EQ(centsToLira(price->listCents), c.list);
+    EXPECT_DOUBLE_EQ(centsToLira(price->campaignCents), c.campaign);
+    EXPECT_EQ(price->campaign, c.k == 1);
+    EXPECT_DOUBLE_EQ(price->rates[3], c.ind4);
+    EXPECT_EQ(discountText(price->rates), c.discountText);
+    const std::int64_t net = discountedCents(price->baseCents, price->rates);
+    EXPECT_DOUBLE_EQ(centsToLira(net), c.net);
+    EXPECT_DOUBLE_EQ(centsToLira(withVatCents(net, price->vatRate)), c.gross);
+}
+
+TEST_F(StockSearchTest, AnUnknownPartHasNoPrice) {
+    for (const std::int32_t part : {0, -1, 99999999})
+        EXPECT_FALSE(catalogue().price(part, 1).has_value()) << part;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -355,18 +368,62 @@ TEST_F(StockSearchTest, QuerySyntaxInTheTextIsSearchedForNotRun) {
           "FREN\" OR \"", "codes : fren", "names:buji", "^FREN", "AND OR NOT", "x' OR '1'='1",
           "\\\"\\", "%_%", "fren) OR (buji", "{codes}: 0986", "- -FREN"}) {
         DataTable table;
-        ASSERT_NO_THROW(table = store().searchStock(text, TSonucBilgisi{})) << text;
+        ASSERT_NO_THROW(table = catalogue().search(text, 0)) << text;
         EXPECT_EQ(ids(table), bruteForceMatches(sharedDemoDatabase(), text)) << text;
     }
     for (const std::string &text :
          {std::string("FREN\0\" OR \"BUJI", sizeof("FREN\0\" OR \"BUJI") - 1),
           std::string("BUJ\x01I\x7F")}) {
         DataTable table;
-        ASSERT_NO_THROW(table = store().searchStock(text, TSonucBilgisi{}));
+        ASSERT_NO_THROW(table = catalogue().search(text, 0));
         EXPECT_EQ(ids(table), bruteForceMatches(sharedDemoDatabase(), text));
     }
     EXPECT_EQ(db.integer("SELECT count(*) FROM parts"), partsBefore);
-    EXPECT_TRUE(store().workstationAccount("DEMO-BAYI").has_value());
+    EXPECT_TRUE(accounts().workstationAccount("DEMO-BAYI").has_value());
+}
+
+TEST_F(StockSearchTest, TextOverTheLimitsIsRefused) {
+    const auto repeat = [](std::string_view text, std::size_t times) {
+        std::string out;
+        for (std::size_t i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
+    const auto words = [](std::size_t count, std::string_view blank) {
+        std::string out = "FREN";
+        for (std::size_t i = 1; i < count; ++i)
+            out += std::string(blank) + "FREN";
+        return out;
+    };
+    const std::size_t chars = kMaxSearchCharacters, most = kMaxSearchWords;
+    const struct {
+        const char *name;
+        std::string text;
+        bool refused;
+    } cases[] = {
+        {"the longest text", repeat("x", chars), false},
+        {"one character more", repeat("x", chars + 1), true},
+        {"the longest in two-byte letters", repeat("Ş", chars), false},
+        {"one two-byte letter more", repeat("Ş", chars + 1), true},
+        {"the longest in four-byte characters", repeat("\xF0\x9F\x93\xA6", chars), false},
+        {"bytes that make no character", std::string(chars * 4 + 1, '\x80'), true},
+        {"the most words", words(most, " "), false},
+        {"the most words among many blanks", "  " + words(most, "   ") + "  ", false},
+        {"one word more", words(most + 1, " "), true},
+        {"one word more, split by tabs", words(most + 1, "\t"), true},
+        {"one word more, split by no-break spaces", words(most + 1, "\xC2\xA0"), true},
+        {"one word more, split by control characters", words(most + 1, "\x01"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.refused) {
+            EXPECT_THROW(catalogue().search(c.text, 0), Refused);
+            EXPECT_THROW(catalogue().searchBare(c.text), Refused);
+        } else {
+            EXPECT_NO_THROW(catalogue().search(c.text, 1));
+            EXPECT_NO_THROW(catalogue().searchBare(c.text));
+        }
+    }
 }
 
 TEST(StockMatchExpression, QuotesEveryTermAndDoublesQuotes) {
@@ -397,7 +454,7 @@ TEST_F(StockSearchTest, ParallelSearchesGiveTheSameRowsAsOneAtATime) {
                                          "buji", "amortisör",  "kx/45821",     "DİREKSİYON"};
     std::vector<std::set<std::int64_t>> expected;
     for (const auto &t : texts)
-        expected.push_back(ids(store().searchStock(t, TSonucBilgisi{})));
+        expected.push_back(ids(catalogue().search(t, 0)));
 
     std::atomic<int> mismatches{0}, failures{0};
     std::vector<std::thread> threads;
@@ -406,9 +463,9 @@ TEST_F(StockSearchTest, ParallelSearchesGiveTheSameRowsAsOneAtATime) {
             try {
                 for (int i = 0; i < 40; ++i) {
                     const std::size_t k = static_cast<std::size_t>(n + i) % texts.size();
-                    if (ids(store().searchStock(texts[k], TSonucBilgisi{})) != expected[k])
+                    if (ids(catalogue().search(texts[k], 0)) != expected[k])
                         ++mismatches;
-                    if (!store().workstationAccount("DEMO-SATICI"))
+                    if (!accounts().workstationAccount("DEMO-SATICI"))
                         ++mismatches;
                 }
             } catch (...) {
