@@ -10,6 +10,7 @@
 
 #include <boost/json/array.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -204,8 +205,12 @@ class MethodRouter {
 };
 
 template <call::MethodName Name, class F> void MethodRouter::on(F handler, Work work) {
+    // Checked by name, not by comparing `spec` with null: GCC's ASan and UBSan builds cannot
+    // compare an address in a constant expression.
+    static_assert(std::ranges::any_of(methods::kAll,
+                                      [](const MethodSpec &s) { return s.name == Name.view(); }),
+                  "not a method of the method table");
     static constexpr const MethodSpec *spec = methods::find(Name.view());
-    static_assert(spec != nullptr, "not a method of the method table");
     using Sig = route::Signature<F>;
     using Ctx = route::Context<typename Sig::Args>;
     using Params = decltype(route::dropFront<Ctx::kSkip, typename Sig::Args>(
