@@ -3,7 +3,7 @@
 // 1,000,000-part one).
 
 #include "appserver.h"
-#include "appserver/store/store.h"
+#include "appserver/store/stores.h"
 #include "servermethods1client.h"
 
 #include <benchmark/benchmark.h>
@@ -18,7 +18,7 @@ namespace {
 const char *const kQueries[] = {"FIL", "0986494123", "FREN BALATASI ALVERA"};
 
 struct Fixture {
-    std::unique_ptr<store::Store> bare;
+    std::unique_ptr<store::Stores> bare;
     std::unique_ptr<appserver::AppServer> server;
     ServerConnection connection;
     TSonucBilgisi session;
@@ -29,16 +29,23 @@ struct Fixture {
             std::cerr << "set VARNEL_BENCH_DB to a store made with appserver init-demo\n";
             std::exit(2);
         }
-        bare = store::openSqliteStore(path);
+        bare = store::openStores(path);
         appserver::ServeOptions options;
         options.port = 0;
         options.webPort = 0;
-        server = std::make_unique<appserver::AppServer>(store::openSqliteStore(path), options);
+        server = std::make_unique<appserver::AppServer>(store::openStores(path), options);
         server->start();
         connection.setParam("HostName", "127.0.0.1");
         connection.setParam("Port", std::to_string(server->port()));
         TServerMethods1Client client(connection);
-        session = client.BuyukGetir("DEMO-BAYI").value();
+        std::string token;
+        const auto signedIn = client.OturumAc("DEMO-BAYI", "BAYI", "1234", token);
+        if (!signedIn || token.empty()) {
+            std::cerr << "DEMO-BAYI cannot sign in to " << path << "\n";
+            std::exit(2);
+        }
+        session = *signedIn;
+        connection.setToken(token);
     }
 };
 
@@ -52,7 +59,7 @@ void BM_BareStoreQuery(benchmark::State &state) {
     const std::string query = kQueries[state.range(0)];
     std::size_t rows = 0;
     for (auto _ : state)
-        rows = f.bare->searchStockBare(query);
+        rows = f.bare->catalogue.searchBare(query);
     state.SetLabel(query + ": " + std::to_string(rows) + " rows");
 }
 

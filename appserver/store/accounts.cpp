@@ -165,11 +165,17 @@ SET user_id = excluded.user_id, registered_at = excluded.registered_at
 }
 
 void AccountStore::setPassword(std::string_view userName, std::string_view password) {
-    static constexpr std::string_view kSql = "UPDATE users SET password_hash = ?2 WHERE id = ?1";
     const std::string hash = hashPassword(password);
     auto conn = m_pool.acquire();
     const std::int64_t user = userId(conn, userName);
-    conn->prepared(kSql).bind(1, user).bind(2, hash).run();
+    // A new password ends the sessions opened with the old one.
+    Transaction tx(conn.db());
+    Statement(conn.db().handle(), "UPDATE users SET password_hash = ?2 WHERE id = ?1")
+        .bind(1, user)
+        .bind(2, hash)
+        .run();
+    Statement(conn.db().handle(), "DELETE FROM sessions WHERE user_id = ?1").bind(1, user).run();
+    tx.commit();
 }
 
 void AccountStore::setActive(std::string_view userName, bool active) {

@@ -61,8 +61,8 @@ class AccountStore {
     // user name compares without regard to ASCII case. Throws StoreError for an unknown user.
     void registerWorkstation(std::string_view computerId, std::string_view userName);
 
-    // Sets a user's password (kept as a hash) or active flag; making a user inactive ends its
-    // sessions. Throws StoreError for an unknown user.
+    // Sets a user's password (kept as a hash) or active flag; a new password or making a user
+    // inactive ends its sessions. Throws StoreError for an unknown user.
     void setPassword(std::string_view userName, std::string_view password);
     void setActive(std::string_view userName, bool active);
 

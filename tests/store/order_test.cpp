@@ -178,7 +178,7 @@ TEST_F(OrderTest, AnOrderTakesTheMarkedLinesWithTheAmountsTheBasketShowed) {
     add(3, 1.5, 749, {30, 10, 5, 3}, 10);
     add(6, 7, 4.69, {50, 0, 0, 0}, 1);
     ASSERT_TRUE(basket().mark(unmarked, false));
-    const DataTable basket = basket().lines(1);
+    const DataTable shown = basket().lines(1);
 
     const auto id = orders().place(request());
     ASSERT_TRUE(id.has_value());
@@ -198,20 +198,20 @@ TEST_F(OrderTest, AnOrderTakesTheMarkedLinesWithTheAmountsTheBasketShowed) {
 
     // Every marked basket row, in basket order, with its values and amounts.
     const auto cell = [&](std::size_t row, const char *name) {
-        return basket.number(row, basket.requireColumn(name));
+        return shown.number(row, shown.requireColumn(name));
     };
     std::int64_t gross = 0, discount = 0, vat = 0, net = 0;
     std::size_t l = 0;
-    for (std::size_t row = 0; row < basket.rowCount(); ++row) {
-        if (basket.integer(row, basket.requireColumn("SEC")) == 0)
+    for (std::size_t row = 0; row < shown.rowCount(); ++row) {
+        if (shown.integer(row, shown.requireColumn("SEC")) == 0)
             continue;
         SCOPED_TRACE(row);
         ASSERT_LT(l, o.lines.size());
         const OrderLine &line = o.lines[l++];
-        EXPECT_EQ(line.basketLine, basket.integer(row, basket.requireColumn("SIRANO")));
-        EXPECT_EQ(line.part, basket.integer(row, basket.requireColumn("STOKNO")));
-        EXPECT_EQ(line.barcode, basket.text(row, basket.requireColumn("BARKOD")));
-        EXPECT_EQ(line.name, basket.text(row, basket.requireColumn("STOKADI")));
+        EXPECT_EQ(line.basketLine, shown.integer(row, shown.requireColumn("SIRANO")));
+        EXPECT_EQ(line.part, shown.integer(row, shown.requireColumn("STOKNO")));
+        EXPECT_EQ(line.barcode, shown.text(row, shown.requireColumn("BARKOD")));
+        EXPECT_EQ(line.name, shown.text(row, shown.requireColumn("STOKADI")));
         EXPECT_DOUBLE_EQ(static_cast<double>(line.quantity) / 1000, cell(row, "MIKTAR"));
         EXPECT_DOUBLE_EQ(centsToLira(line.unitPrice), cell(row, "BIRIMFIYAT"));
         EXPECT_DOUBLE_EQ(line.discounts[0], cell(row, "INDIRIMORANI1"));
@@ -248,13 +248,13 @@ TEST_F(OrderTest, AnOrderTakesTheMarkedLinesWithTheAmountsTheBasketShowed) {
     for (std::size_t c = 0; c < after.columnCount(); ++c) {
         const TableColumn &column = after.column(c);
         SCOPED_TRACE(column.name);
-        EXPECT_EQ(after.isNull(0, c), basket.isNull(1, c));
+        EXPECT_EQ(after.isNull(0, c), shown.isNull(1, c));
         if (column.holdsIntegers())
-            EXPECT_EQ(after.integer(0, c), basket.integer(1, c));
+            EXPECT_EQ(after.integer(0, c), shown.integer(1, c));
         else if (column.holdsReals())
-            EXPECT_EQ(after.number(0, c), basket.number(1, c));
+            EXPECT_EQ(after.number(0, c), shown.number(1, c));
         else
-            EXPECT_EQ(after.text(0, c), basket.text(1, c));
+            EXPECT_EQ(after.text(0, c), shown.text(1, c));
     }
 }
 
