@@ -32,7 +32,7 @@ commands:
       List the users a workstation can be registered for.
   set-user --db PATH --user NAME [--password TEXT] [--active 0|1]
       Give a user a new password (kept only as a hash) or make it active or
-      inactive; an inactive user's sessions end at once.
+      inactive; either ends the user's sessions at once.
   --help
       Show this text.
 )";
