@@ -23,6 +23,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+
 namespace varnel {
 
 namespace {
@@ -33,12 +37,42 @@ QLabel *redLabel(const QString &text, QWidget *parent) {
     return label;
 }
 
-// The answer of the background sign-in call, handed to the UI part.
+// What a background sign-in call hands to its UI part.
 struct GirisSonucu {
-    bool dogrusonuc = false;
-    QString hataMesaji; // the error's own text, when the call raised one
-    TSonucBilgisi bilgi;
+    bool dogrusonuc = false;            // the server answered
+    QString hataMesaji;                 // the error's own text, when the call raised one
+    std::optional<TSonucBilgisi> bilgi; // null: OturumAc refused the name or password
+    std::string anahtar;                // the session token OturumAc granted
 };
+
+// Opens `baglanti` (quietly, as every sign-in call does) and runs `call` with a server-method
+// client on it. False when the server cannot be reached or the call raised.
+bool SunucuyaSor(ServerConnection &baglanti, GirisSonucu &sonuc,
+                 const std::function<void(TServerMethods1Client &)> &call) {
+    if (!BaglantiAc(baglanti, 0))
+        return false;
+    try {
+        TServerMethods1Client client(baglanti);
+        call(client);
+    } catch (const std::exception &e) {
+        sonuc.hataMesaji = QString::fromUtf8(e.what());
+        return false;
+    }
+    baglanti.close();
+    return true;
+}
+
+// An active session without a well-formed token would fail at its first call, so it fails here,
+// where the user can try again.
+void AnahtarDenetle(const std::optional<TSonucBilgisi> &bilgi, const std::string &anahtar) {
+    const bool hex = std::all_of(anahtar.begin(), anahtar.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    });
+    if (!anahtar.empty() && (anahtar.size() != 64 || !hex))
+        throw ProtocolError("OturumAc: the session token is malformed");
+    if (bilgi && bilgi->FAKTIF == 1 && anahtar.empty())
+        throw ProtocolError("OturumAc: the server opened a session without a token");
+}
 
 } // namespace
 
@@ -201,67 +235,89 @@ void Tgirisform::Devamet(const QString &ip) {
     // The background part works on copies; the session object is written in the UI part.
     auto sonuc = std::make_shared<GirisSonucu>();
     auto baglanti = std::shared_ptr<ServerConnection>(m_bagim.copy());
-    Async([sonuc, baglanti, idsi = m_idsi, cancelled = m_cancelled] {
-        if (!BaglantiAc(*baglanti, 0))
-            return;
-        try {
-            TServerMethods1Client client(*baglanti);
-            auto answer = client.BuyukGetir(idsi.toStdString());
-            if (!answer)
+    Async([sonuc, baglanti, idsi = m_idsi.toStdString(), cancelled = m_cancelled] {
+        sonuc->dogrusonuc = SunucuyaSor(*baglanti, *sonuc, [&](TServerMethods1Client &client) {
+            sonuc->bilgi = client.BuyukGetir(idsi);
+            if (!sonuc->bilgi)
                 throw ProtocolError("BuyukGetir: the server sent no account");
-            sonuc->bilgi.Kopyala(*answer);
-        } catch (const std::exception &e) {
-            sonuc->hataMesaji = QString::fromUtf8(e.what());
+        });
+        if (!sonuc->dogrusonuc)
             return;
-        }
-        baglanti->close();
-        sonuc->bilgi.FBilgiSayarAdi = BilgisayarAdiAl().toStdString();
-        sonuc->bilgi.FBilgisayarKullanici = KullaniciAdiAl().toStdString();
-        sonuc->bilgi.FIcip = IcIpAl().toStdString();
-        sonuc->bilgi.FBILGISAYARID = workstationId().toStdString();
-        sonuc->bilgi.FDisip = DisIpAl(*cancelled).toStdString();
-        sonuc->dogrusonuc = true;
+        TSonucBilgisi &bilgi = *sonuc->bilgi;
+        bilgi.FBilgiSayarAdi = BilgisayarAdiAl().toStdString();
+        bilgi.FBilgisayarKullanici = KullaniciAdiAl().toStdString();
+        bilgi.FIcip = IcIpAl().toStdString();
+        bilgi.FBILGISAYARID = workstationId().toStdString();
+        bilgi.FDisip = DisIpAl(*cancelled).toStdString();
     }).Await(this, [this, sonuc] {
         m_busy->stop();
         if (*m_cancelled)
             return;
-        if (!sonuc->dogrusonuc) {
-            if (!sonuc->hataMesaji.isEmpty())
-                MesajGoster(sonuc->hataMesaji, MesajTuru::Hata, Dugme::Tamam, Odak::Tamam, this);
-            MesajGoster(QStringLiteral("Bağlantı Kurulamadı !"), MesajTuru::Hata, Dugme::Tamam,
-                        Odak::Tamam, this);
-            return tekrarDene();
-        }
-        m_bilgim.Kopyala(sonuc->bilgi);
+        if (!sonuc->dogrusonuc)
+            return baglantiKurulamadi(sonuc->hataMesaji);
+        m_bilgim.Kopyala(*sonuc->bilgi);
         if (m_bilgim.FVersion != 2)
             GuncellemeIndir(this, m_bilgim.FVersion, m_bagim);
         if (!m_bilgim.FVarmi) {
             IstekFormuAc(configuration().webRoot, workstationId());
-            *m_cancelled = true;
-            ProgramiSonlandir();
-            return QDialog::reject();
+            return bitir();
         }
-        const auto wrong = [this] {
-            MesajGoster(QStringLiteral("Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !"),
-                        MesajTuru::Uyari, Dugme::Tamam, Odak::Tamam, this);
-            tekrarDene();
-        };
-        if (m_adi->text() != QString::fromStdString(m_bilgim.FADI) ||
-            m_sifre->text() != QString::fromStdString(m_bilgim.FSIFRE))
-            return wrong();
-        AyarKaydet();
+        OturumAc(m_adi->text(), m_sifre->text());
+    });
+}
+
+// The typed name and password are proved to the server; what was sent is what gets remembered,
+// whatever the boxes hold by the time the answer arrives.
+void Tgirisform::OturumAc(const QString &kullanici, const QString &sifre) {
+    auto sonuc = std::make_shared<GirisSonucu>();
+    auto baglanti = std::shared_ptr<ServerConnection>(m_bagim.copy());
+    Async([sonuc, baglanti, idsi = m_idsi.toStdString(), ad = kullanici.toStdString(),
+           parola = sifre.toStdString()] {
+        sonuc->dogrusonuc = SunucuyaSor(*baglanti, *sonuc, [&](TServerMethods1Client &client) {
+            sonuc->bilgi = client.OturumAc(idsi, ad, parola, sonuc->anahtar);
+            AnahtarDenetle(sonuc->bilgi, sonuc->anahtar);
+        });
+    }).Await(this, [this, sonuc, kullanici, sifre] {
+        m_busy->stop();
+        if (*m_cancelled)
+            return;
+        if (!sonuc->dogrusonuc)
+            return baglantiKurulamadi(sonuc->hataMesaji);
+        if (!sonuc->bilgi)
+            return hataliGiris();
+        // The workstation's own fields stay as the first answer left them.
+        TSonucBilgisi oturum = *sonuc->bilgi;
+        oturum.FBilgiSayarAdi = m_bilgim.FBilgiSayarAdi;
+        oturum.FBilgisayarKullanici = m_bilgim.FBilgisayarKullanici;
+        oturum.FIcip = m_bilgim.FIcip;
+        oturum.FBILGISAYARID = m_bilgim.FBILGISAYARID;
+        oturum.FDisip = m_bilgim.FDisip;
+        m_bilgim.Kopyala(oturum);
+        m_bagim.setToken(sonuc->anahtar);
+        AyarKaydet(kullanici, sifre);
         if (m_bilgim.FAKTIF != 1)
-            return wrong();
+            return hataliGiris();
         if (m_bilgim.FMusteriTipi == 1 || m_bilgim.FMusteriTipi == 2) {
-            if (!CariSec(this, m_bagim, m_bilgim)) {
-                *m_cancelled = true;
-                ProgramiSonlandir();
-                return QDialog::reject();
-            }
+            if (!CariSec(this, m_bagim, m_bilgim))
+                return bitir();
         }
         m_running = false;
         accept();
     });
+}
+
+void Tgirisform::baglantiKurulamadi(const QString &hataMesaji) {
+    if (!hataMesaji.isEmpty())
+        MesajGoster(hataMesaji, MesajTuru::Hata, Dugme::Tamam, Odak::Tamam, this);
+    MesajGoster(QStringLiteral("Bağlantı Kurulamadı !"), MesajTuru::Hata, Dugme::Tamam,
+                Odak::Tamam, this);
+    tekrarDene();
+}
+
+void Tgirisform::hataliGiris() {
+    MesajGoster(QStringLiteral("Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !"),
+                MesajTuru::Uyari, Dugme::Tamam, Odak::Tamam, this);
+    tekrarDene();
 }
 
 void Tgirisform::tekrarDene() {
@@ -271,10 +327,16 @@ void Tgirisform::tekrarDene() {
     m_adi->setFocus();
 }
 
-void Tgirisform::AyarKaydet() {
+// The program ends here (request form, cancelled customer selection).
+void Tgirisform::bitir() {
+    *m_cancelled = true;
+    ProgramiSonlandir();
+    QDialog::reject();
+}
+
+void Tgirisform::AyarKaydet(const QString &kullanici, const QString &sifre) {
     try {
-        varnel::AyarKaydet(AyarKlasoru(), {m_adi->text(), m_sifre->text(),
-                                           m_benihatirla->isChecked()});
+        varnel::AyarKaydet(AyarKlasoru(), {kullanici, sifre, m_benihatirla->isChecked()});
     } catch (const std::exception &e) {
         // The sign-in goes on; the user only loses the remembered name.
         MesajGoster(QString::fromUtf8(e.what()), MesajTuru::Uyari, Dugme::Tamam, Odak::Tamam,

@@ -17,7 +17,8 @@ class ServerConnection;
 struct TSonucBilgisi;
 
 // The sign-in, bound to the workstation: the server is asked which account is registered for
-// this computer ID, and what the user typed is compared with its answer.
+// this computer ID, then the typed name and password are proved to the server, which answers
+// the session and its token; the password itself never comes back.
 class Tgirisform : public QDialog {
     Q_OBJECT
 public:
@@ -38,8 +39,12 @@ private:
     void FormCreate();
     void Button1Click();
     void Devamet(const QString &ip);
+    void OturumAc(const QString &kullanici, const QString &sifre);
+    void baglantiKurulamadi(const QString &hataMesaji);
+    void hataliGiris();
     void tekrarDene();
-    void AyarKaydet();
+    void bitir();
+    void AyarKaydet(const QString &kullanici, const QString &sifre);
     bool bosMu(QLineEdit *box, const QString &warning);
     bool adiEnter();
     bool sifreEnter();
