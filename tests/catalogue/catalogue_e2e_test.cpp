@@ -48,12 +48,12 @@ class CatalogueEndToEndTest : public QObject {
         timer->start();
     }
 
+    // The basket as the server holds it, read in a session of the same dealer.
     DataTable basketOnServer(const TSonucBilgisi &session) {
         ServerConnection connection;
-        connection.setParam("HostName", "127.0.0.1");
-        connection.setParam("Port", std::to_string(m_server->port()));
-        TServerMethods1Client client(connection);
-        return client.SepetVer2(session.FCARINO);
+        test::pointAt(connection, *m_server);
+        test::signInAs(connection, "BAYI");
+        return TServerMethods1Client(connection).SepetVer2(session.FCARINO);
     }
 
 private slots:

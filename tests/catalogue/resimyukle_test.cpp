@@ -37,8 +37,9 @@ private slots:
         test::DemoStore db(300);
         const auto server = test::startTestServer(db.path());
         ServerConnection bagc;
-        bagc.setParam("HostName", "127.0.0.1");
-        bagc.setParam("Port", std::to_string(server->port()));
+        test::pointAt(bagc, *server);
+        test::signInAs(bagc, "BAYI");
+        bagc.close();
         Tstokayarinti withPicture;
         QVERIFY(ResimYukle(bagc, 1, withPicture)); // a demo part with a picture
         QVERIFY(withPicture.Image1->pixmap().size() != QSize(350, 254));

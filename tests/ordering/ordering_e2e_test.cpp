@@ -157,7 +157,7 @@ private slots:
         order->gonder()->click();
         QVERIFY(summary.contains(QStringLiteral("Tutar    : 2.165,88")));
         QVERIFY(summary.endsWith(QStringLiteral("Açıklama : ") + note));
-        QVERIFY(store->orders(dealer.FCARINO).empty());
+        QVERIFY(stores->orders.orders(dealer.FCARINO).empty());
         QCOMPARE(order->kargocombo()->currentIndex(), 5);
 
         const int messages = answerer.texts().size();
@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(basket->totalLabel("geneltoplaml")->text(), QStringLiteral("0,00"));
 
         // The order in the store: the marked line, the chosen company, the note whole.
-        const auto orders = store->orders(dealer.FCARINO);
+        const auto orders = stores->orders.orders(dealer.FCARINO);
         QCOMPARE(orders.size(), std::size_t(1));
         const store::Order &o = orders.front();
         QCOMPARE(o.deliveryKind, 2);
