@@ -87,12 +87,10 @@ constexpr bool paramsFit(const MethodSpec &spec, std::index_sequence<I...>) {
 }
 
 template <class R> constexpr bool resultFits(const MethodSpec &spec) {
-    if constexpr (std::is_void_v<R>)
-        return spec.result == ValueKind::None;
-    else if constexpr (std::is_same_v<R, DataTable>)
-        return spec.result == ValueKind::Table || spec.result == ValueKind::DataPacket;
+    if constexpr (std::is_same_v<R, StreamBytes>)
+        return spec.result == ValueKind::Stream;
     else
-        return kindOf<R>() == spec.result && call::objectTypeOf<R>() == spec.resultType;
+        return call::resultFits<R>(spec);
 }
 
 // The handler's first parameter may ask for the resolved caller or the peer.
