@@ -187,8 +187,12 @@ template <class A, class V> void commit(A &argument, V &&value) {
 [[noreturn]] void rethrowWithMethod(std::string_view method);
 
 template <MethodName Name, class R, class... A> R method(ServerConnection &connection, A... args) {
+    // Checked by name, not by comparing `spec` with null: GCC's ASan and UBSan builds cannot
+    // compare an address in a constant expression.
+    static_assert(std::ranges::any_of(methods::kAll,
+                                      [](const MethodSpec &s) { return s.name == Name.view(); }),
+                  "method missing from the method table");
     static constexpr const MethodSpec *spec = methods::find(Name.view());
-    static_assert(spec != nullptr, "method missing from the method table");
     static_assert(argumentsFit<A...>(*spec), "arguments differ from the method table");
     static_assert(resultFits<R>(*spec), "result kind differs from the method table");
 
