@@ -105,6 +105,15 @@ bool MethodRouter::implemented(std::string_view name) const {
     return m_handlers.find(name) != m_handlers.end();
 }
 
+bool MethodRouter::runsInline(const HttpRequest &request) const {
+    std::string_view target(request.target().data(), request.target().size());
+    target = target.substr(0, target.find('?'));
+    if (!target.starts_with(kPrefix))
+        return false;
+    const std::string_view name = target.substr(kPrefix.size());
+    return name == "EchoString" || name == "ReverseString";
+}
+
 HttpResponse MethodRouter::handle(const HttpRequest &request) const {
     const unsigned version = request.version();
     std::string_view target(request.target().data(), request.target().size());

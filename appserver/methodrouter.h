@@ -98,6 +98,8 @@ public:
     bool implemented(std::string_view name) const;
 
     HttpResponse handle(const HttpRequest &request) const;
+    // True for the methods that never touch the store; the front answers them without queueing.
+    bool runsInline(const HttpRequest &request) const;
 
 private:
     std::map<std::string, MethodHandler, std::less<>> m_handlers;
