@@ -16,7 +16,9 @@ WorkerPool::~WorkerPool() { stop(); }
 bool WorkerPool::tryPost(std::function<void()> job) {
     {
         std::lock_guard lock(m_mutex);
-        if (m_stopping || m_queue.size() >= m_capacity)
+        // Counted with the running jobs, so a burst that arrives before the idle workers wake
+        // is not refused.
+        if (m_stopping || m_queue.size() + m_running >= m_threads.size() + m_capacity)
             return false;
         m_queue.push_back(std::move(job));
     }
@@ -50,6 +52,7 @@ void WorkerPool::run() {
                 return;
             job = std::move(m_queue.front());
             m_queue.pop_front();
+            ++m_running;
         }
         try {
             job();
@@ -59,6 +62,9 @@ void WorkerPool::run() {
         } catch (...) {
             std::cerr << "appserver: worker job failed\n";
         }
+        job = nullptr; // its captures go before the job counts as done
+        std::lock_guard lock(m_mutex);
+        --m_running;
     }
 }
 

@@ -21,7 +21,8 @@ public:
     WorkerPool(const WorkerPool &) = delete;
     WorkerPool &operator=(const WorkerPool &) = delete;
 
-    // Queues `job`; false when the queue is full or the pool has stopped. A job must not throw.
+    // Queues `job`; false when every worker is busy and `queueCapacity` jobs already wait, or
+    // when the pool has stopped. A job must not throw.
     bool tryPost(std::function<void()> job);
     // Drops the jobs still queued and waits for the running ones to end.
     void stop();
@@ -32,6 +33,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_queue; // guarded by m_mutex
+    std::size_t m_running = 0;                // guarded by m_mutex
     bool m_stopping = false;                  // guarded by m_mutex
     const std::size_t m_capacity;
     std::vector<std::thread> m_threads;
