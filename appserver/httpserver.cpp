@@ -35,7 +35,8 @@ HttpResponse errorResponse(http::status status, const std::string &message, unsi
 }
 
 HttpResponse busyResponse(const std::string &message, bool keepAlive) {
-    HttpResponse response = errorResponse(http::status::service_unavailable, message, 11, keepAlive);
+    HttpResponse response =
+        errorResponse(http::status::service_unavailable, message, 11, keepAlive);
     response.set(http::field::retry_after, "1");
     return response;
 }

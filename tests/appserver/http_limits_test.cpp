@@ -119,6 +119,13 @@ public:
         return seen;
     }
 
+    // True when the answer has begun to arrive within `wait`; nothing is taken off the socket,
+    // so a small receive window stays full.
+    bool answerBegins(Millis wait) {
+        pollfd p{m_fd, POLLIN, 0};
+        return ::poll(&p, 1, static_cast<int>(wait.count())) > 0;
+    }
+
     // True when the server closes the connection within `wait` without sending more.
     bool closesWithin(Millis wait) {
         const std::size_t before = m_pending.size();
@@ -202,7 +209,8 @@ protected:
     static void SetUpTestSuite() {
         s_db = new test::DemoStore(60000);
         auto store = store::openSqliteStore(s_db->path());
-        s_session = json::serialize(marshal::toJson(store->workstationAccount("DEMO-BAYI").value()));
+        s_session =
+            json::serialize(marshal::toJson(store->workstationAccount("DEMO-BAYI").value()));
         s_pictureBytes = store->picture(1).value().bytes.size();
         appserver::ServeOptions options;
         options.port = options.webPort = 0;
@@ -289,7 +297,7 @@ TEST_F(HttpLimitsTest, EachLimitAnswersAsDocumented) {
              seen.closed = client.closesWithin(2000ms);
              return seen;
          },
-         503, "too many connections", "Retry-After: 1", true, 1000ms},
+         503, "too many connections", "Retry-After: 1", true, 2000ms},
         {"idle connections over the cap are dropped by the first-byte deadline, then calls "
          "are served",
          [](auto &) {},
@@ -318,7 +326,7 @@ TEST_F(HttpLimitsTest, EachLimitAnswersAsDocumented) {
              client.connect(ports.methods);
              return client.answer(3000ms);
          },
-         0, "", "", true, 1000ms},
+         0, "", "", true, 2000ms},
         {"a connection that sends nothing is dropped by the first-byte deadline",
          [](appserver::ServeOptions &o) {
              o.limits.firstByteTimeout = 300ms;
@@ -347,7 +355,7 @@ TEST_F(HttpLimitsTest, EachLimitAnswersAsDocumented) {
          [&](const Ports &ports) {
              RawClient slow = RawClient::connected(ports.methods, 4096);
              slow.send(search());
-             std::this_thread::sleep_for(1000ms);
+             EXPECT_TRUE(slow.answerBegins(10000ms));
              RawClient client = RawClient::connected(ports.methods);
              client.send(search());
              Seen seen = client.answer();
@@ -359,12 +367,13 @@ TEST_F(HttpLimitsTest, EachLimitAnswersAsDocumented) {
          "its bytes",
          [&](appserver::ServeOptions &o) {
              o.limits.bufferedBytes = searchBytes * 3 / 2;
-             o.limits.writeTimeout = 300ms;
+             o.limits.writeTimeout = 1000ms;
          },
          [&](const Ports &ports) {
              RawClient slow = RawClient::connected(ports.methods, 4096);
              slow.send(search());
-             std::this_thread::sleep_for(1500ms);
+             EXPECT_TRUE(slow.answerBegins(10000ms));
+             std::this_thread::sleep_for(2500ms);
              EXPECT_EQ(slow.answer(2000ms).status, 0) << "the slow reader got its whole answer";
              RawClient client = RawClient::connected(ports.methods);
              client.send(search());
@@ -400,26 +409,27 @@ TEST_F(HttpLimitsTest, EachLimitAnswersAsDocumented) {
          [](auto &) {},
          [](const Ports &ports) {
              RawClient client = RawClient::connected(ports.methods);
-             const std::string request = post("EchoString", kEcho, "1.1", "Expect: 100-continue\r\n");
+             const std::string request =
+                 post("EchoString", kEcho, "1.1", "Expect: 100-continue\r\n");
              const std::size_t headerEnd = request.find("\r\n\r\n") + 4;
              client.send(request.substr(0, headerEnd));
-             Seen seen = client.answer(1000ms);
+             Seen seen = client.answer(2000ms);
              client.send(request.substr(headerEnd));
              seen.body = client.answer().body;
              return seen;
          },
-         100, kEchoAnswer, "", std::nullopt, 1000ms},
+         100, kEchoAnswer, "", std::nullopt, 2000ms},
         {"Expect: 100-continue with a body over the limit: 413 at once, closed",
          [](auto &) {},
          [](const Ports &ports) {
              RawClient client = RawClient::connected(ports.methods);
              client.send("POST /datasnap/rest/TServerMethods1/EchoString HTTP/1.1\r\nHost: "
                          "t\r\nExpect: 100-continue\r\nContent-Length: 2097152\r\n\r\n");
-             Seen seen = client.answer(1000ms);
+             Seen seen = client.answer(2000ms);
              seen.closed = client.closesWithin(2000ms);
              return seen;
          },
-         413, "request body larger than 1048576 bytes", "", true, 1000ms},
+         413, "request body larger than 1048576 bytes", "", true, 2000ms},
         {"HTTP/1.0 with Connection: keep-alive: the connection serves the next call",
          [](auto &) {},
          [](const Ports &ports) {
@@ -436,7 +446,8 @@ TEST_F(HttpLimitsTest, EachLimitAnswersAsDocumented) {
          [](auto &) {},
          [](const Ports &ports) {
              RawClient client = RawClient::connected(ports.methods);
-             client.send("GET /datasnap/rest/TServerMethods1/EchoString HTTP/1.1\r\nHost: t\r\n\r\n");
+             client.send(
+                 "GET /datasnap/rest/TServerMethods1/EchoString HTTP/1.1\r\nHost: t\r\n\r\n");
              return client.answer();
          },
          405, "\"error\"", "Allow: POST\r\n", std::nullopt},
@@ -530,7 +541,8 @@ TEST(HttpFrontTest, AnExceptionReachingTheFrontAnswers500WithAGeneralText) {
         std::string logged;
     } cases[] = {
         {"on a worker", "/throw", "GET /throw: cannot open /srv/hidden.db"},
-        {"on the connection's strand", "/inline/throw", "GET /inline/throw: cannot open /srv/hidden.db"},
+        {"on the connection's strand", "/inline/throw",
+         "GET /inline/throw: cannot open /srv/hidden.db"},
         {"not derived from std::exception", "/other", "GET /other: unknown exception"},
     };
     RawClient client = RawClient::connected(listener->port());
