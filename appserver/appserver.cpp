@@ -4,6 +4,8 @@
 
 #include <boost/asio/ip/address.hpp>
 
+#include <sys/resource.h>
+
 namespace varnel::appserver {
 
 namespace net = boost::asio;
@@ -11,26 +13,44 @@ using tcp = net::ip::tcp;
 
 AppServer::AppServer(std::unique_ptr<store::Stores> stores, ServeOptions options)
     : m_stores(std::move(stores)), m_options(std::move(options)),
-      m_router([this](std::string_view token) { return m_stores->accounts.caller(token); }) {
+      m_router([this](std::string_view token) { return m_stores->accounts.caller(token); }),
+      m_budget(m_options.limits.bufferedBytes) {
     registerServerMethods(m_router, *m_stores, m_signInGuard);
 }
 
 AppServer::~AppServer() { stop(); }
 
 void AppServer::start() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned workers = m_options.workers ? m_options.workers : std::max(4u, 2 * cores);
+    m_pool = std::make_unique<WorkerPool>(workers, m_options.queuedJobs);
+
+    // Every connection costs a descriptor. The cap, not EMFILE, should be what turns clients
+    // away, so the caps leave room for the store's files (three per SQLite connection, one
+    // connection per worker at most), the listeners and the event loop.
+    HttpLimits limits = m_options.limits;
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        limits.maxConnections = connectionsWithin(limits.maxConnections, files.rlim_cur, 2,
+                                                  32 + 3 * std::size_t{workers});
+
+    const HttpShared shared{*m_pool, m_budget, m_trimmer};
     const auto address = net::ip::make_address(m_options.host);
     m_methods = std::make_shared<HttpListener>(
         m_ioc, tcp::endpoint(address, m_options.port),
-        [this](const HttpRequest &request, const std::string &remoteAddress) {
-            return m_router.handle(request, remoteAddress);
-        },
-        m_options.limits);
+        HttpService{[this](const HttpRequest &request, const std::string &remoteAddress) {
+                        return m_router.handle(request, remoteAddress);
+                    },
+                    [this](const HttpRequest &request) { return m_router.runsInline(request); },
+                    "POST"},
+        limits, shared);
     m_web = std::make_shared<HttpListener>(
         m_ioc, tcp::endpoint(address, m_options.webPort),
-        [this](const HttpRequest &request, const std::string &remoteAddress) {
-            return handleWebRequest(request, remoteAddress, m_stores->catalogue);
-        },
-        m_options.limits);
+        HttpService{[this](const HttpRequest &request, const std::string &remoteAddress) {
+                        return handleWebRequest(request, remoteAddress, m_stores->catalogue);
+                    },
+                    webAnswersInline, "GET, HEAD"},
+        limits, shared);
     m_methods->start();
     m_web->start();
 
@@ -46,6 +66,7 @@ void AppServer::stop() {
         return;
     m_methods->stop();
     m_web->stop();
+    m_pool->stop(); // store work under way ends; work still queued is dropped
     m_ioc.stop();
     for (std::thread &thread : m_threads)
         thread.join();

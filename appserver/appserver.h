@@ -17,12 +17,15 @@ struct ServeOptions {
     std::string host = "127.0.0.1";
     unsigned short port = 9090;    // 0 picks a free port
     unsigned short webPort = 8080; // 0 picks a free port
-    unsigned threads = 0;          // 0: one per core, at least 2
+    unsigned threads = 0;          // I/O threads; 0: one per core, at least 2
+    unsigned workers = 0;          // threads for store work; 0: two per core, at least 4
+    std::size_t queuedJobs = 64;   // store work waiting for a worker; beyond it, 503
     HttpLimits limits;
 };
 
 // The reference application server: the server methods on one port, the web site on another,
-// both served by one pool of threads over the subject stores.
+// both served by one pool of I/O threads, with store work on one pool of workers over the
+// subject stores.
 class AppServer {
 public:
     AppServer(std::unique_ptr<store::Stores> stores, ServeOptions options);
@@ -43,7 +46,11 @@ private:
     ServeOptions m_options;
     SignInGuard m_signInGuard;
     MethodRouter m_router;
+    BufferBudget m_budget;
+    MemoryTrimmer m_trimmer;
     boost::asio::io_context m_ioc;
+    // After the io_context: queued jobs hold connections, which must go before it.
+    std::unique_ptr<WorkerPool> m_pool;
     std::shared_ptr<HttpListener> m_methods;
     std::shared_ptr<HttpListener> m_web;
     std::vector<std::thread> m_threads;

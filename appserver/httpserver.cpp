@@ -1,13 +1,19 @@
 #include "httpserver.h"
 
+#include "httpsession.h"
 #include "json.h"
 
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace varnel::appserver {
 
@@ -28,122 +34,46 @@ HttpResponse errorResponse(http::status status, const std::string &message, unsi
     return response;
 }
 
+HttpResponse busyResponse(const std::string &message, bool keepAlive) {
+    HttpResponse response =
+        errorResponse(http::status::service_unavailable, message, 11, keepAlive);
+    response.set(http::field::retry_after, "1");
+    return response;
+}
+
+std::size_t connectionsWithin(std::size_t wanted, std::size_t descriptors, unsigned listeners,
+                              std::size_t spare) {
+    const std::size_t room = descriptors > spare ? (descriptors - spare) / listeners : 0;
+    return std::max<std::size_t>(1, std::min(wanted, room));
+}
+
 namespace {
 
-class HttpSession : public std::enable_shared_from_this<HttpSession> {
-public:
-    HttpSession(tcp::socket &&socket, std::shared_ptr<const HttpHandler> handler,
-                HttpLimits limits)
-        : m_stream(std::move(socket)), m_handler(std::move(handler)), m_limits(limits) {
-        beast::error_code ec;
-        const auto remote = m_stream.socket().remote_endpoint(ec);
-        m_remoteAddress = ec ? std::string() : remote.address().to_string();
-        m_stream.socket().set_option(tcp::no_delay(true), ec);
-    }
+// Beyond the cap: a short answer written at once and the connection closed, so the descriptor
+// is held for a moment only and the client hears why instead of waiting.
+void refuseConnection(tcp::socket socket) {
+    static const std::string kTooMany = [] {
+        std::ostringstream out;
+        out << busyResponse("too many connections, try again shortly");
+        return out.str();
+    }();
+    beast::error_code ignored;
+    socket.non_blocking(true, ignored);
+    socket.write_some(net::buffer(kTooMany), ignored);
+    socket.shutdown(tcp::socket::shutdown_send, ignored);
+    socket.close(ignored);
+}
 
-    void start() {
-        net::dispatch(m_stream.get_executor(),
-                      beast::bind_front_handler(&HttpSession::doRead, shared_from_this()));
-    }
-
-private:
-    void doRead() {
-        m_parser.emplace();
-        m_parser->header_limit(static_cast<std::uint32_t>(m_limits.headerBytes));
-        m_parser->body_limit(m_limits.bodyBytes);
-        // Our own deadline rather than the stream's: the stream's would close the socket, and
-        // a client that sent half a request is still owed an answer.
-        m_stream.expires_never();
-        m_timedOut = false;
-        m_readDeadline.expires_after(m_limits.readTimeout);
-        m_readDeadline.async_wait([self = shared_from_this()](beast::error_code ec) {
-            if (ec)
-                return;
-            self->m_timedOut = true;
-            beast::error_code ignored;
-            self->m_stream.socket().cancel(ignored);
-        });
-        http::async_read(m_stream, m_buffer, *m_parser,
-                         beast::bind_front_handler(&HttpSession::onRead, shared_from_this()));
-    }
-
-    void onRead(beast::error_code ec, std::size_t) {
-        m_readDeadline.cancel();
-        if (m_timedOut && ec == net::error::operation_aborted)
-            ec = beast::error::timeout;
-        if (ec == http::error::end_of_stream || ec == net::error::connection_reset ||
-            ec == net::error::eof)
-            return close();
-        if (ec == beast::error::timeout) {
-            // Only a client that began a request hears why it is dropped.
-            if (m_parser->got_some())
-                return send(errorResponse(http::status::request_timeout,
-                                          "request not received in time"));
-            return close();
-        }
-        if (ec == http::error::body_limit)
-            return send(errorResponse(http::status::payload_too_large,
-                                      "request body larger than " +
-                                          std::to_string(m_limits.bodyBytes) + " bytes"));
-        if (ec == http::error::header_limit)
-            return send(errorResponse(http::status::request_header_fields_too_large,
-                                      "request header larger than " +
-                                          std::to_string(m_limits.headerBytes) + " bytes"));
-        if (ec)
-            return send(errorResponse(http::status::bad_request,
-                                      "malformed HTTP request: " + ec.message()));
-
-        HttpRequest request = m_parser->release();
-        HttpResponse response;
-        try {
-            response = (*m_handler)(request, m_remoteAddress);
-        } catch (const std::exception &e) {
-            response = errorResponse(http::status::internal_server_error, e.what());
-        }
-        response.version(request.version());
-        response.keep_alive(request.keep_alive() && response.keep_alive());
-        send(std::move(response));
-    }
-
-    void send(HttpResponse response) {
-        m_response = std::make_shared<HttpResponse>(std::move(response));
-        m_response->prepare_payload();
-        m_stream.expires_after(m_limits.writeTimeout);
-        http::async_write(m_stream, *m_response,
-                          beast::bind_front_handler(&HttpSession::onWrite, shared_from_this(),
-                                                    m_response->keep_alive()));
-    }
-
-    void onWrite(bool keepAlive, beast::error_code ec, std::size_t) {
-        m_response.reset();
-        if (ec || !keepAlive)
-            return close();
-        doRead();
-    }
-
-    void close() {
-        beast::error_code ignored;
-        m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        m_stream.close();
-    }
-
-    beast::tcp_stream m_stream;
-    net::steady_timer m_readDeadline{m_stream.get_executor()};
-    bool m_timedOut = false;
-    beast::flat_buffer m_buffer{64 * 1024};
-    std::optional<http::request_parser<http::string_body>> m_parser;
-    std::shared_ptr<HttpResponse> m_response;
-    std::shared_ptr<const HttpHandler> m_handler;
-    HttpLimits m_limits;
-    std::string m_remoteAddress;
-};
+int openReserveDescriptor() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
 
 } // namespace
 
 HttpListener::HttpListener(net::io_context &ioc, const tcp::endpoint &endpoint,
-                           HttpHandler handler, HttpLimits limits)
-    : m_ioc(ioc), m_acceptor(net::make_strand(ioc)), m_retry(ioc),
-      m_handler(std::make_shared<const HttpHandler>(std::move(handler))), m_limits(limits) {
+                           HttpService service, HttpLimits limits, HttpShared shared)
+    : m_ioc(ioc), m_acceptor(net::make_strand(ioc)), m_retry(m_acceptor.get_executor()),
+      m_context(std::make_shared<const SessionContext>(
+          SessionContext{std::move(service), limits, shared})),
+      m_open(std::make_shared<std::atomic<std::size_t>>(0)), m_reserve(openReserveDescriptor()) {
     beast::error_code ec;
     m_acceptor.open(endpoint.protocol(), ec);
     if (!ec)
@@ -152,9 +82,20 @@ HttpListener::HttpListener(net::io_context &ioc, const tcp::endpoint &endpoint,
         m_acceptor.bind(endpoint, ec);
     if (!ec)
         m_acceptor.listen(net::socket_base::max_listen_connections, ec);
-    if (ec)
+    // Shedding a waiting connection by hand must not block when none is waiting.
+    if (!ec)
+        m_acceptor.non_blocking(true, ec);
+    if (ec) {
+        if (m_reserve >= 0)
+            ::close(m_reserve);
         throw std::runtime_error("cannot listen on " + endpoint.address().to_string() + ":" +
                                  std::to_string(endpoint.port()) + ": " + ec.message());
+    }
+}
+
+HttpListener::~HttpListener() {
+    if (m_reserve >= 0)
+        ::close(m_reserve);
 }
 
 void HttpListener::start() { doAccept(); }
@@ -170,25 +111,55 @@ void HttpListener::stop() {
 unsigned short HttpListener::port() const { return m_acceptor.local_endpoint().port(); }
 
 void HttpListener::doAccept() {
-    m_acceptor.async_accept(
-        net::make_strand(m_ioc), [self = shared_from_this()](beast::error_code ec,
-                                                             tcp::socket socket) {
-            if (ec == net::error::operation_aborted || !self->m_acceptor.is_open())
-                return;
-            if (ec) {
-                // Out of descriptors and the like: try again shortly instead of going deaf.
-                std::cerr << "appserver: accept failed: " << ec.message() << '\n';
-                self->m_retry.expires_after(std::chrono::milliseconds(100));
-                self->m_retry.async_wait([self](beast::error_code waitError) {
-                    if (!waitError)
-                        self->doAccept();
-                });
-                return;
-            }
-            std::make_shared<HttpSession>(std::move(socket), self->m_handler, self->m_limits)
-                ->start();
+    m_acceptor.async_accept(net::make_strand(m_ioc),
+                            beast::bind_front_handler(&HttpListener::onAccept, shared_from_this()));
+}
+
+void HttpListener::onAccept(beast::error_code ec, tcp::socket socket) {
+    if (ec == net::error::operation_aborted || !m_acceptor.is_open())
+        return;
+    if ((ec == net::error::no_descriptors ||
+         ec == boost::system::errc::too_many_files_open_in_system) &&
+        shedOneWaiting())
+        return doAccept();
+    if (ec)
+        return retryLater(ec);
+    if (m_open->load(std::memory_order_relaxed) >= m_context->limits.maxConnections) {
+        refuseConnection(std::move(socket));
+    } else {
+        m_open->fetch_add(1, std::memory_order_relaxed);
+        startSession(std::move(socket), m_context, m_open);
+    }
+    doAccept();
+}
+
+// Out of descriptors: the reserve descriptor is given up for a moment to take the waiting
+// connection and close it. Its client hears at once, and accept neither spins on the same
+// error nor leaves the backlog full of clients waiting on a deaf server.
+bool HttpListener::shedOneWaiting() {
+    if (m_reserve >= 0)
+        ::close(m_reserve);
+    const int fd = ::accept4(m_acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC);
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    m_reserve = openReserveDescriptor();
+    const auto now = std::chrono::steady_clock::now();
+    if (fd >= 0 && now - m_lastShedLog > std::chrono::seconds(1)) {
+        m_lastShedLog = now;
+        std::cerr << "appserver: out of file descriptors, closing new connections\n";
+    }
+    return m_reserve >= 0 && (fd >= 0 || error == EAGAIN || error == EWOULDBLOCK);
+}
+
+void HttpListener::retryLater(const beast::error_code &ec) {
+    // Anything else, or no reserve to shed with: try again shortly instead of going deaf.
+    std::cerr << "appserver: accept failed: " << ec.message() << '\n';
+    m_retry.expires_after(std::chrono::milliseconds(100));
+    m_retry.async_wait([self = shared_from_this()](beast::error_code waitError) {
+        if (!waitError)
             self->doAccept();
-        });
+    });
 }
 
 } // namespace varnel::appserver

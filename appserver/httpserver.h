@@ -1,9 +1,14 @@
 #pragma once
 
+#include "bufferbudget.h"
+#include "workerpool.h"
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/http.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -11,34 +16,73 @@
 
 namespace varnel::appserver {
 
+struct SessionContext;
+
 namespace http = boost::beast::http;
 using HttpRequest = http::request<http::string_body>;
 using HttpResponse = http::response<http::string_body>;
 
 // What a listener accepts from one client; anything beyond is refused with an error answer.
+// docs/protocol.md lists every limit with the answer it gives.
 struct HttpLimits {
     std::size_t headerBytes = 8 * 1024;
     std::size_t bodyBytes = 1024 * 1024;
-    // A request must arrive whole within this time, and an idle keep-alive connection is
-    // closed after it.
+    // Connections served at once by one listener; more are answered 503 and closed. The server
+    // lowers it further when the descriptor limit would not cover it.
+    std::size_t maxConnections = 1000;
+    // Bytes held at once for request bodies being received and answers being sent, over all
+    // connections of a server; a request or answer that does not fit is answered 503.
+    std::size_t bufferedBytes = 128 * 1024 * 1024;
+    // The largest answer one connection may hold.
+    std::size_t answerBytes = 64 * 1024 * 1024;
+    // A new connection must send its first byte within this time.
+    std::chrono::milliseconds firstByteTimeout{5000};
+    // A request must arrive whole within this time from its first byte, and an idle keep-alive
+    // connection is closed after it.
     std::chrono::milliseconds readTimeout{30000};
-    // A client that does not take its answer within this time is dropped.
-    std::chrono::milliseconds writeTimeout{60000};
+    // A client that does not take its whole answer within this time is dropped.
+    std::chrono::milliseconds writeTimeout{20000};
 };
 
 // Turns one request into one answer; `remoteAddress` is the peer's IP address as text.
 using HttpHandler = std::function<HttpResponse(const HttpRequest &, const std::string &)>;
 
+// What one listener serves.
+struct HttpService {
+    HttpHandler handle;
+    // True for requests that never wait on the store: they are answered on the connection's own
+    // strand. The others go to the worker pool. Unset: every request goes to the pool.
+    std::function<bool(const HttpRequest &)> answersInline;
+    // The methods a 405 answer names in Allow.
+    std::string allow;
+};
+
+// What the listeners of one server share; it must outlive them and their connections.
+struct HttpShared {
+    WorkerPool &pool;
+    BufferBudget &budget;
+    MemoryTrimmer &trimmer;
+};
+
 // A JSON answer {"error": message} with the given status.
 HttpResponse errorResponse(http::status status, const std::string &message, unsigned version = 11,
                            bool keepAlive = false);
+
+// 503 {"error": message} with Retry-After: the client may try again shortly.
+HttpResponse busyResponse(const std::string &message, bool keepAlive = false);
+
+// The connection cap that fits `descriptors` open files for `listeners` listeners, keeping
+// `spare` descriptors for everything else the server opens.
+std::size_t connectionsWithin(std::size_t wanted, std::size_t descriptors, unsigned listeners,
+                              std::size_t spare);
 
 // Accepts connections on one endpoint and serves each on its own strand. Binding fails hard
 // (throws) so that a server that cannot listen does not pretend to run.
 class HttpListener : public std::enable_shared_from_this<HttpListener> {
 public:
     HttpListener(boost::asio::io_context &ioc, const boost::asio::ip::tcp::endpoint &endpoint,
-                 HttpHandler handler, HttpLimits limits);
+                 HttpService service, HttpLimits limits, HttpShared shared);
+    ~HttpListener();
 
     void start();
     void stop();
@@ -46,12 +90,17 @@ public:
 
 private:
     void doAccept();
+    void onAccept(boost::system::error_code ec, boost::asio::ip::tcp::socket socket);
+    bool shedOneWaiting();
+    void retryLater(const boost::system::error_code &ec);
 
     boost::asio::io_context &m_ioc;
     boost::asio::ip::tcp::acceptor m_acceptor;
     boost::asio::steady_timer m_retry;
-    std::shared_ptr<const HttpHandler> m_handler;
-    HttpLimits m_limits;
+    std::shared_ptr<const SessionContext> m_context;
+    std::shared_ptr<std::atomic<std::size_t>> m_open;
+    int m_reserve = -1; // a descriptor kept for accepting and closing when there are no others
+    std::chrono::steady_clock::time_point m_lastShedLog;
 };
 
 } // namespace varnel::appserver

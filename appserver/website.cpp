@@ -63,6 +63,11 @@ HttpResponse pictureResponse(std::string_view query, store::CatalogueStore &cata
 
 } // namespace
 
+bool webAnswersInline(const HttpRequest &request) {
+    const std::string_view target(request.target().data(), request.target().size());
+    return target.substr(0, target.find('?')) == "/ip.php";
+}
+
 HttpResponse handleWebRequest(const HttpRequest &request, const std::string &remoteAddress,
                               store::CatalogueStore &catalogue) {
     std::string_view target(request.target().data(), request.target().size());
@@ -70,9 +75,12 @@ HttpResponse handleWebRequest(const HttpRequest &request, const std::string &rem
     const std::string_view path = target.substr(0, question);
     const std::string_view query =
         question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
-    if (request.method() != http::verb::get && request.method() != http::verb::head)
-        return textResponse(http::status::method_not_allowed, "method not allowed\n",
-                            request.version());
+    if (request.method() != http::verb::get && request.method() != http::verb::head) {
+        HttpResponse response = textResponse(http::status::method_not_allowed,
+                                             "method not allowed\n", request.version());
+        response.set(http::field::allow, "GET, HEAD");
+        return response;
+    }
     if (path == "/ip.php")
         return textResponse(http::status::ok, remoteAddress, request.version());
     if (path == "/resimgoster.ashx")

@@ -14,4 +14,8 @@ namespace varnel::appserver {
 HttpResponse handleWebRequest(const HttpRequest &request, const std::string &remoteAddress,
                               store::CatalogueStore &catalogue);
 
+// True for the routes that never read the store (the public-IP echo): the front answers them
+// without queueing behind store work.
+bool webAnswersInline(const HttpRequest &request);
+
 } // namespace varnel::appserver

@@ -7,6 +7,7 @@
 #include "appserver/store/stores.h"
 #include "support/demostore.h"
 #include "support/integrity.h"
+#include "support/serverprocess.h"
 
 #include <boost/asio.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -15,12 +16,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
-#include <poll.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace varnel;
 namespace net = boost::asio;
@@ -30,83 +27,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kLines = 200;
-
-// `appserver serve` on free ports over a database file, as a child process of the test.
-class ServerProcess {
-public:
-    explicit ServerProcess(const std::string &db) {
-        int out[2];
-        if (::pipe(out) != 0)
-            throw std::runtime_error("pipe failed");
-        // Everything the child needs is prepared before fork: it only calls exec.
-        std::string binary = APPSERVER_BINARY;
-        std::vector<std::string> args{binary, "serve", "--db", db, "--port", "0",
-                                      "--web-port", "0"};
-        std::vector<char *> argv;
-        for (std::string &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        m_pid = ::fork();
-        if (m_pid < 0)
-            throw std::runtime_error("fork failed");
-        if (m_pid == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            ::close(out[0]);
-            ::close(out[1]);
-            ::execv(binary.c_str(), argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        m_output = out[0];
-        m_port = readPort();
-    }
-    ~ServerProcess() {
-        kill();
-        ::close(m_output);
-    }
-    ServerProcess(const ServerProcess &) = delete;
-    ServerProcess &operator=(const ServerProcess &) = delete;
-
-    unsigned short port() const { return m_port; }
-
-    void kill() {
-        if (m_pid <= 0)
-            return;
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = 0;
-    }
-
-private:
-    // From "appserver: server methods on HOST:PORT, web site on …".
-    unsigned short readPort() {
-        std::string text;
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        constexpr std::string_view kMarker = "server methods on ";
-        while (Clock::now() < deadline) {
-            const std::size_t at = text.find(kMarker);
-            const std::size_t end = at == std::string::npos ? at : text.find(',', at);
-            if (end != std::string::npos) {
-                const std::size_t colon = text.rfind(':', end);
-                return static_cast<unsigned short>(std::stoi(text.substr(colon + 1)));
-            }
-            pollfd p{m_output, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0)
-                continue;
-            char buffer[256];
-            const ssize_t n = ::read(m_output, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-        kill();
-        throw std::runtime_error("appserver did not start: " + text);
-    }
-
-    pid_t m_pid = 0;
-    int m_output = -1;
-    unsigned short m_port = 0;
-};
 
 // SiparisKaydet written whole to the server; the answer is read later, or never.
 class RawCall {
@@ -177,7 +97,7 @@ TEST(OrderKillTest, AKilledServerLeavesTheOrderWholeOrNotAtAll) {
     Clock::duration duration{};
     for (int i = 0; i < 3; ++i) {
         const std::string path = freshCopy();
-        ServerProcess server(path);
+        test::ServerProcess server(path);
         const auto started = Clock::now();
         RawCall call(server.port(), body, token);
         ASSERT_EQ(call.answer(), R"({"result":[true]})");
@@ -194,7 +114,7 @@ TEST(OrderKillTest, AKilledServerLeavesTheOrderWholeOrNotAtAll) {
         const std::string path = freshCopy();
         std::string answer;
         {
-            ServerProcess server(path);
+            test::ServerProcess server(path);
             RawCall call(server.port(), body, token);
             std::this_thread::sleep_for(delay);
             server.kill();

@@ -1,0 +1,330 @@
+#include "httpsession.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+
+#include <iostream>
+#include <optional>
+
+namespace varnel::appserver {
+
+namespace beast = boost::beast;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+namespace {
+
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+constexpr const char *kBusy = "server busy, try again shortly";
+
+// What an answer needs of its request once the request itself is gone.
+struct RequestFacts {
+    http::verb method = http::verb::unknown;
+    unsigned version = 11;
+    bool keepAlive = false;
+};
+
+RequestFacts factsOf(const HttpRequest &request) {
+    return {request.method(), request.version(), request.keep_alive()};
+}
+
+bool expectsContinue(const HttpRequest &request) {
+    return request.version() >= 11 && beast::iequals(request[http::field::expect], "100-continue");
+}
+
+// A request target fit for a log line: bounded, without control characters.
+std::string loggable(beast::string_view target) {
+    std::string text(target.substr(0, 200));
+    for (char &c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    return text;
+}
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+public:
+    HttpSession(tcp::socket &&socket, std::shared_ptr<const SessionContext> context,
+                std::shared_ptr<std::atomic<std::size_t>> open)
+        : m_stream(std::move(socket)), m_context(std::move(context)), m_open(std::move(open)) {
+        beast::error_code ec;
+        const auto remote = m_stream.socket().remote_endpoint(ec);
+        m_remoteAddress = ec ? std::string() : remote.address().to_string();
+        m_stream.socket().set_option(tcp::no_delay(true), ec);
+    }
+    ~HttpSession() { m_open->fetch_sub(1, std::memory_order_relaxed); }
+
+    void start() {
+        net::dispatch(m_stream.get_executor(),
+                      beast::bind_front_handler(&HttpSession::awaitRequest, shared_from_this()));
+    }
+
+private:
+    const HttpLimits &limits() const { return m_context->limits; }
+
+    void awaitRequest() {
+        m_parser.emplace();
+        m_parser->header_limit(static_cast<std::uint32_t>(limits().headerBytes));
+        m_parser->body_limit(limits().bodyBytes);
+        m_stream.expires_never();
+        if (m_buffer.size() > 0) // the next request came along with the last one
+            return readHeader();
+        // A connection that has not sent a byte holds its slot only briefly; one that has been
+        // served may idle for the usual time before its next request.
+        armDeadline(m_served == 0 ? limits().firstByteTimeout : limits().readTimeout);
+        m_stream.socket().async_wait(
+            tcp::socket::wait_read,
+            beast::bind_front_handler(&HttpSession::onReadable, shared_from_this()));
+    }
+
+    void onReadable(beast::error_code ec) {
+        disarmDeadline();
+        if (ec)
+            return close();
+        readHeader();
+    }
+
+    void readHeader() {
+        // Our own deadline rather than the stream's: the stream's would close the socket, and a
+        // client that sent half a request is still owed an answer.
+        armDeadline(limits().readTimeout);
+        http::async_read_header(
+            m_stream, m_buffer, *m_parser,
+            beast::bind_front_handler(&HttpSession::onHeader, shared_from_this()));
+    }
+
+    void onHeader(beast::error_code ec, std::size_t) {
+        if (ec)
+            return failRead(ec);
+        // The parser allocates the announced body as soon as it reads on, so the budget is
+        // taken first. A chunked body may grow to the limit.
+        std::size_t body = 0;
+        if (const auto length = m_parser->content_length())
+            body = static_cast<std::size_t>(*length);
+        else if (m_parser->chunked())
+            body = limits().bodyBytes;
+        if (body > 0) {
+            m_bodyLease = m_context->shared.budget.reserve(body);
+            if (!m_bodyLease)
+                return refuse(busyResponse(kBusy), factsOf(m_parser->get()));
+        }
+        if (!m_parser->is_done() && expectsContinue(m_parser->get())) {
+            net::async_write(
+                m_stream, net::buffer(kContinue.data(), kContinue.size()),
+                beast::bind_front_handler(&HttpSession::onContinueSent, shared_from_this()));
+            return;
+        }
+        readBody();
+    }
+
+    void onContinueSent(beast::error_code ec, std::size_t) {
+        if (ec)
+            return m_timedOut ? failRead(beast::error::timeout) : close();
+        readBody();
+    }
+
+    void readBody() {
+        if (m_parser->is_done())
+            return onBody({}, 0);
+        http::async_read(m_stream, m_buffer, *m_parser,
+                         beast::bind_front_handler(&HttpSession::onBody, shared_from_this()));
+    }
+
+    void onBody(beast::error_code ec, std::size_t) {
+        if (ec)
+            return failRead(ec);
+        disarmDeadline();
+        auto request = std::make_shared<HttpRequest>(m_parser->release());
+        const RequestFacts facts = factsOf(*request);
+        const auto &answersInline = m_context->service.answersInline;
+        if (answersInline && answersInline(*request))
+            return answer(facts, handle(*request));
+
+        // Store work runs on the pool; the answer comes back to this connection's strand.
+        auto job = [self = shared_from_this(), request = std::move(request), facts]() mutable {
+            HttpResponse response = self->handle(*request);
+            request.reset();
+            net::post(self->m_stream.get_executor(),
+                      [self, facts, response = std::move(response)]() mutable {
+                          self->answer(facts, std::move(response));
+                      });
+        };
+        if (!m_context->shared.pool.tryPost(std::move(job)))
+            answer(facts, busyResponse(kBusy, true));
+    }
+
+    void failRead(beast::error_code ec) {
+        disarmDeadline();
+        if (m_timedOut && ec == net::error::operation_aborted)
+            ec = beast::error::timeout;
+        if (ec == http::error::end_of_stream || ec == net::error::connection_reset ||
+            ec == net::error::eof || ec == net::error::operation_aborted)
+            return close();
+        if (ec == beast::error::timeout) {
+            // Only a client that began a request hears why it is dropped.
+            if (m_parser->got_some())
+                return refuse(errorResponse(http::status::request_timeout,
+                                            "request not received in time"),
+                              {});
+            return close();
+        }
+        if (ec == http::error::body_limit)
+            return refuse(errorResponse(http::status::payload_too_large,
+                                        "request body larger than " +
+                                            std::to_string(limits().bodyBytes) + " bytes"),
+                          {});
+        if (ec == http::error::header_limit)
+            return refuse(errorResponse(http::status::request_header_fields_too_large,
+                                        "request header larger than " +
+                                            std::to_string(limits().headerBytes) + " bytes"),
+                          {});
+        refuse(errorResponse(http::status::bad_request, "malformed HTTP request: " + ec.message()),
+               {});
+    }
+
+    // Runs on the strand for inline requests and on a worker otherwise: reads only what does
+    // not change after construction.
+    HttpResponse handle(const HttpRequest &request) const {
+        std::string detail = "unknown exception";
+        try {
+            return m_context->service.handle(request, m_remoteAddress);
+        } catch (const std::exception &e) {
+            detail = e.what();
+        } catch (...) {
+        }
+        // The detail may name files or queries: it goes to the log, the client learns only
+        // that the server failed.
+        std::cerr << "appserver: " << request.method_string() << ' '
+                  << loggable(request.target()) << ": " << detail << std::endl;
+        return errorResponse(http::status::internal_server_error, "internal server error", 11,
+                             true);
+    }
+
+    void answer(const RequestFacts &facts, HttpResponse response) {
+        releaseBody();
+        ++m_served;
+        shapeAnswer(response, facts.method, facts.version, facts.keepAlive,
+                    m_context->service.allow);
+        const std::size_t bytes = response.body().size();
+        std::optional<BufferLease> lease;
+        if (bytes <= limits().answerBytes)
+            lease = m_context->shared.budget.reserve(bytes);
+        if (lease)
+            return send(std::move(response), std::move(lease));
+
+        std::string().swap(response.body());
+        m_context->shared.trimmer.released(bytes);
+        if (bytes > limits().answerBytes) {
+            std::cerr << "appserver: refused an answer of " << bytes << " bytes\n";
+            return refuse(errorResponse(http::status::service_unavailable,
+                                        "answer larger than " +
+                                            std::to_string(limits().answerBytes) + " bytes"),
+                          facts);
+        }
+        refuse(busyResponse(kBusy), facts);
+    }
+
+    // Answers and then closes: whatever else the client sent is not read.
+    void refuse(HttpResponse response, const RequestFacts &facts) {
+        releaseBody();
+        m_parser.reset();
+        shapeAnswer(response, facts.method, facts.version, false, m_context->service.allow);
+        send(std::move(response), std::nullopt);
+    }
+
+    void send(HttpResponse response, std::optional<BufferLease> lease) {
+        m_answer = std::make_unique<HttpResponse>(std::move(response));
+        m_answerLease = std::move(lease);
+        const bool keepAlive = m_answer->keep_alive();
+        // A reader that does not take its answer in time is dropped, freeing what it holds.
+        m_stream.expires_after(limits().writeTimeout);
+        http::async_write(m_stream, *m_answer,
+                          beast::bind_front_handler(&HttpSession::onWrite, shared_from_this(),
+                                                    keepAlive));
+    }
+
+    void onWrite(bool keepAlive, beast::error_code ec, std::size_t) {
+        const std::size_t sent = m_answer->body().size();
+        m_answer.reset();
+        m_answerLease.reset();
+        m_context->shared.trimmer.released(sent);
+        if (ec || !keepAlive)
+            return close();
+        awaitRequest();
+    }
+
+    void close() {
+        disarmDeadline();
+        releaseBody();
+        m_parser.reset();
+        beast::error_code ignored;
+        m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        m_stream.close();
+    }
+
+    void releaseBody() {
+        if (!m_bodyLease)
+            return;
+        const std::size_t bytes = m_bodyLease->bytes();
+        m_bodyLease.reset();
+        m_context->shared.trimmer.released(bytes);
+    }
+
+    void armDeadline(std::chrono::milliseconds after) {
+        m_timedOut = false;
+        const unsigned generation = ++m_deadlineGeneration;
+        m_deadline.expires_after(after);
+        m_deadline.async_wait([self = shared_from_this(), generation](beast::error_code ec) {
+            // A deadline re-armed after this one was queued is not this one's to enforce.
+            if (ec || generation != self->m_deadlineGeneration)
+                return;
+            self->m_timedOut = true;
+            beast::error_code ignored;
+            self->m_stream.socket().cancel(ignored);
+        });
+    }
+
+    void disarmDeadline() {
+        ++m_deadlineGeneration;
+        m_deadline.cancel();
+    }
+
+    beast::tcp_stream m_stream;
+    net::steady_timer m_deadline{m_stream.get_executor()};
+    unsigned m_deadlineGeneration = 0;
+    bool m_timedOut = false;
+    std::size_t m_served = 0;
+    beast::flat_buffer m_buffer{64 * 1024};
+    std::optional<http::request_parser<http::string_body>> m_parser;
+    std::optional<BufferLease> m_bodyLease;
+    std::unique_ptr<HttpResponse> m_answer;
+    std::optional<BufferLease> m_answerLease;
+    const std::shared_ptr<const SessionContext> m_context;
+    const std::shared_ptr<std::atomic<std::size_t>> m_open;
+    std::string m_remoteAddress;
+};
+
+} // namespace
+
+void shapeAnswer(HttpResponse &response, http::verb method, unsigned version, bool keepAlive,
+                 const std::string &allow) {
+    // Read before the version changes: what keep_alive() reports depends on the version.
+    const bool handlerKeeps = response.keep_alive();
+    response.version(version);
+    response.keep_alive(keepAlive && handlerKeeps);
+    if (response.result() == http::status::method_not_allowed && !allow.empty() &&
+        response.find(http::field::allow) == response.end())
+        response.set(http::field::allow, allow);
+    response.prepare_payload();
+    if (method == http::verb::head)
+        std::string().swap(response.body()); // the header keeps the GET's Content-Length
+}
+
+void startSession(tcp::socket &&socket, std::shared_ptr<const SessionContext> context,
+                  std::shared_ptr<std::atomic<std::size_t>> open) {
+    std::make_shared<HttpSession>(std::move(socket), std::move(context), std::move(open))->start();
+}
+
+} // namespace varnel::appserver

@@ -1,0 +1,72 @@
+// Raw bytes as a browser or a stranger could send them to the web port, through the HTTP
+// parser with the server's limits, into the web site's routes over a small demo store, and the
+// answer shaped as the front sends it. No input may crash or leak, and every answer keeps the
+// rules of the web port.
+
+#include "appserver/store/stores.h"
+#include "httpsession.h"
+#include "website.h"
+
+#include <boost/beast/core/flat_buffer.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+using namespace varnel;
+namespace http = boost::beast::http;
+
+namespace {
+
+store::CatalogueStore &demoCatalogue() {
+    static store::Stores *instance = [] {
+        const auto folder = std::filesystem::temp_directory_path() /
+                            ("varnel-web-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        const std::string path = (folder / "demo.db").string();
+        std::filesystem::remove(path);
+        store::createDemoDatabase(path, 6, 1);
+        return store::openStores(path).release();
+    }();
+    return instance->catalogue;
+}
+
+void check(bool rule) {
+    if (!rule)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    store::CatalogueStore &catalogue = demoCatalogue();
+    const appserver::HttpLimits limits;
+    http::request_parser<http::string_body> parser;
+    parser.header_limit(static_cast<std::uint32_t>(limits.headerBytes));
+    parser.body_limit(limits.bodyBytes);
+    parser.eager(true);
+    boost::beast::error_code ec;
+    parser.put(boost::asio::buffer(data, size), ec);
+    if (ec == http::error::need_more)
+        parser.put_eof(ec);
+    if (ec || !parser.is_done())
+        return 0;
+    const appserver::HttpRequest &request = parser.get();
+
+    appserver::HttpResponse response = appserver::handleWebRequest(request, "192.0.2.7", catalogue);
+    const unsigned status = response.result_int();
+    check(status == 200 || status == 404 || status == 405);
+    check(status != 405 || response[http::field::allow] == "GET, HEAD");
+    // The one route answered without the store must be one that never reads it.
+    check(!appserver::webAnswersInline(request) || status != 200 || response.body() == "192.0.2.7");
+
+    const std::size_t bodyBytes = response.body().size();
+    appserver::shapeAnswer(response, request.method(), request.version(), request.keep_alive(),
+                           "GET, HEAD");
+    check(response.version() == request.version());
+    check(response[http::field::content_length] == std::to_string(bodyBytes));
+    check(request.method() == http::verb::head ? response.body().empty()
+                                               : response.body().size() == bodyBytes);
+    check(!response.keep_alive() || request.keep_alive());
+    return 0;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+// `appserver serve` on free ports over a database file, as a child process of the test.
+
+#include <chrono>
+#include <csignal>
+#include <poll.h>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace varnel::test {
+
+class ServerProcess {
+public:
+    // `descriptorLimit`, when not 0, is the child's limit of open files.
+    explicit ServerProcess(const std::string &db, rlim_t descriptorLimit = 0) {
+        int out[2];
+        if (::pipe(out) != 0)
+            throw std::runtime_error("pipe failed");
+        // Everything the child needs is prepared before fork: it only sets the limit and execs.
+        std::string binary = APPSERVER_BINARY;
+        std::vector<std::string> args{binary, "serve", "--db", db, "--port", "0",
+                                      "--web-port", "0"};
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const rlimit limit{descriptorLimit, descriptorLimit};
+        m_pid = ::fork();
+        if (m_pid < 0)
+            throw std::runtime_error("fork failed");
+        if (m_pid == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            if (descriptorLimit != 0 && ::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                ::_exit(126);
+            ::execv(binary.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        m_output = out[0];
+        m_port = readPorts();
+    }
+    ~ServerProcess() {
+        kill();
+        ::close(m_output);
+    }
+    ServerProcess(const ServerProcess &) = delete;
+    ServerProcess &operator=(const ServerProcess &) = delete;
+
+    unsigned short port() const { return m_port; }
+
+    void kill() {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = 0;
+    }
+
+private:
+    // From "appserver: server methods on HOST:PORT, web site on …".
+    unsigned short readPorts() {
+        using Clock = std::chrono::steady_clock;
+        std::string text;
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        constexpr std::string_view kMarker = "server methods on ";
+        while (Clock::now() < deadline) {
+            const std::size_t at = text.find(kMarker);
+            const std::size_t end = at == std::string::npos ? at : text.find(',', at);
+            if (end != std::string::npos) {
+                const std::size_t colon = text.rfind(':', end);
+                return static_cast<unsigned short>(std::stoi(text.substr(colon + 1)));
+            }
+            pollfd p{m_output, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            char buffer[256];
+            const ssize_t n = ::read(m_output, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        kill();
+        throw std::runtime_error("appserver did not start: " + text);
+    }
+
+    pid_t m_pid = 0;
+    int m_output = -1;
+    unsigned short m_port = 0;
+};
+
+} // namespace varnel::test
