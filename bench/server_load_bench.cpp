@@ -8,7 +8,7 @@
 
 #include "allocator.h"
 #include "appserver.h"
-#include "appserver/store/store.h"
+#include "appserver/store/stores.h"
 #include "json.h"
 
 #include <boost/asio/connect.hpp>
@@ -376,7 +376,7 @@ void signInTimes(const appserver::AppServer &server, const tcp::endpoint &endpoi
     auto until = Clock::now() + std::chrono::duration<double>(kSeconds);
     for (int i = 0; i < kCalls && Clock::now() < until; ++i) {
         const auto start = Clock::now();
-        const auto response = server.router().handle(request);
+        const auto response = server.router().handle(request, "127.0.0.1");
         inside.push_back(microseconds(Clock::now() - start));
         status = response.result_int();
     }
@@ -411,7 +411,7 @@ int main(int argc, char **argv) {
         appserver::ServeOptions options;
         options.port = 0;
         options.webPort = 0;
-        appserver::AppServer server(store::openSqliteStore(path), options);
+        appserver::AppServer server(store::openStores(path), options);
         server.start();
         const tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), server.port());
 
