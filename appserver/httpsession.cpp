@@ -69,11 +69,13 @@ private:
         m_parser->header_limit(static_cast<std::uint32_t>(limits().headerBytes));
         m_parser->body_limit(limits().bodyBytes);
         m_stream.expires_never();
-        if (m_buffer.size() > 0) // the next request came along with the last one
+        // A connection that has been served may idle for the usual time before its next
+        // request, which must then arrive whole in that time: one deadline, one read, so that
+        // a keep-alive call costs no more wake-ups than it must.
+        if (m_served > 0 || m_buffer.size() > 0)
             return readHeader();
-        // A connection that has not sent a byte holds its slot only briefly; one that has been
-        // served may idle for the usual time before its next request.
-        armDeadline(m_served == 0 ? limits().firstByteTimeout : limits().readTimeout);
+        // A connection that has not sent a byte holds its slot only briefly.
+        armDeadline(limits().firstByteTimeout);
         m_stream.socket().async_wait(
             tcp::socket::wait_read,
             beast::bind_front_handler(&HttpSession::onReadable, shared_from_this()));
