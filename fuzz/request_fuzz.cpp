@@ -4,6 +4,7 @@
 // reached too.
 
 #include "appserver.h"
+#include "rawrequest.h"
 #include "appserver/store/stores.h"
 
 #include <boost/beast/core/flat_buffer.hpp>
@@ -42,18 +43,10 @@ appserver::MethodRouter &router() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     appserver::MethodRouter &methods = router();
-    const appserver::HttpLimits limits;
-    http::request_parser<http::string_body> parser;
-    parser.header_limit(static_cast<std::uint32_t>(limits.headerBytes));
-    parser.body_limit(limits.bodyBytes);
-    parser.eager(true);
-    boost::beast::error_code ec;
-    parser.put(boost::asio::buffer(data, size), ec);
-    if (ec == http::error::need_more)
-        parser.put_eof(ec);
-    if (ec || !parser.is_done())
+    const auto parsed = fuzz::parseRequest(data, size);
+    if (!parsed)
         return 0;
-    const appserver::HttpResponse response = methods.handle(parser.get(), "127.0.0.1");
+    const appserver::HttpResponse response = methods.handle(*parsed, "127.0.0.1");
     if (response.body().empty())
         std::abort(); // every answer carries a result or an error
     return 0;

@@ -5,6 +5,7 @@
 
 #include "appserver/store/stores.h"
 #include "httpsession.h"
+#include "rawrequest.h"
 #include "website.h"
 
 #include <boost/beast/core/flat_buffer.hpp>
@@ -40,18 +41,10 @@ void check(bool rule) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     store::CatalogueStore &catalogue = demoCatalogue();
-    const appserver::HttpLimits limits;
-    http::request_parser<http::string_body> parser;
-    parser.header_limit(static_cast<std::uint32_t>(limits.headerBytes));
-    parser.body_limit(limits.bodyBytes);
-    parser.eager(true);
-    boost::beast::error_code ec;
-    parser.put(boost::asio::buffer(data, size), ec);
-    if (ec == http::error::need_more)
-        parser.put_eof(ec);
-    if (ec || !parser.is_done())
+    const auto parsed = fuzz::parseRequest(data, size);
+    if (!parsed)
         return 0;
-    const appserver::HttpRequest &request = parser.get();
+    const appserver::HttpRequest &request = *parsed;
 
     appserver::HttpResponse response = appserver::handleWebRequest(request, "192.0.2.7", catalogue);
     const unsigned status = response.result_int();
