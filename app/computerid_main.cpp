@@ -1,6 +1,6 @@
 // Prints the computer ID the client sends at sign-in on this machine.
 
-#include "workstationid.h"
+#include "shell/workstationid.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 // Varnel B2B: the program entry. No command-line arguments are read.
 
 #include "mainwindow.h"
-#include "visualstyle.h"
+#include "shell/visualstyle.h"
 
 #include "server/allocator.h"
 

@@ -2,7 +2,7 @@
 
 #include "server/connection.h"
 #include "server/transferobjects.h"
-#include "app/sepet.h"
+#include "ordering/basket.h"
 #include "widgets/gridcolumn.h"
 
 #include <QMainWindow>

@@ -4,7 +4,7 @@
 #include "mainwindow.h"
 
 #include "catalogue/searchtext.h"
-#include "catalogue/sepeteekle.h"
+#include "ordering/basketlineeditor.h"
 #include "catalogue/stocklistpage.h"
 #include "ordering/basketpage.h"
 #include "widgets/badgetabbar.h"

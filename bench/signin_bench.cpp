@@ -2,10 +2,10 @@
 // window, through the real dialog against the real server on loopback; beside the bare
 // BuyukGetir round trip in the same run.
 
-#include "app/girisform.h"
+#include "shell/signindialog.h"
 #include "app/mainwindow.h"
-#include "app/termination.h"
-#include "app/workstationid.h"
+#include "shell/termination.h"
+#include "shell/workstationid.h"
 #include "appserver/appserver.h"
 #include "appserver/store/stores.h"
 #include "server/servermethods1client.h"

@@ -3,7 +3,7 @@
 // What the window benchmarks share: the real server on loopback over a store file, the real
 // main window signed in as the demo dealer, and the timing helpers.
 
-#include "app/visualstyle.h"
+#include "shell/visualstyle.h"
 #include "server/allocator.h"
 #include "server/servermethods1client.h"
 #include "support/clientsession.h"

@@ -2,11 +2,11 @@
 
 #include "searchtext.h"
 #include "stockcolumns.h"
-#include "tablecells.h"
+#include "core/tablecells.h"
 
-#include "app/core/formats.h"
-#include "app/mesajgoster.h"
-#include "app/pageload.h"
+#include "core/formats.h"
+#include "shell/messagedialog.h"
+#include "shell/pageload.h"
 #include "server/servermethods1client.h"
 #include "widgets/datagrid.h"
 

@@ -1,11 +1,11 @@
 #include "orderpanel.h"
 
-#include "onaysip.h"
+#include "orderconfirmation.h"
 
-#include "app/async.h"
-#include "app/mesajgoster.h"
-#include "app/sepet.h"
-#include "catalogue/tablecells.h"
+#include "shell/async.h"
+#include "shell/messagedialog.h"
+#include "ordering/basket.h"
+#include "core/tablecells.h"
 #include "server/servermethods1client.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #include "amountbox.h"
 
-#include "app/core/formats.h"
+#include "core/formats.h"
 
 #include <QLocale>
 

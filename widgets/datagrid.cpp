@@ -1,6 +1,6 @@
 #include "widgets/datagrid.h"
 
-#include "app/core/formats.h"
+#include "core/formats.h"
 #include "widgets/gridheaderview.h"
 #include "widgets/gridstyle.h"
 

@@ -1,6 +1,6 @@
 #include "widgets/datagridmodel.h"
 
-#include "app/core/formats.h"
+#include "core/formats.h"
 #include "widgets/statusicons.h"
 
 #include <QDate>

@@ -2,17 +2,17 @@
 // demo database: a wrong password, an inactive account, a dealer of kind 3 and one of kind 4,
 // and the exit question answered "Hayır" and then "Evet".
 
-#include "app/core/ayardosyasi.h"
-#include "app/core/workstation.h"
-#include "app/girisform.h"
+#include "core/settingsfile.h"
+#include "core/workstation.h"
+#include "shell/signindialog.h"
 #include "app/mainwindow.h"
-#include "app/termination.h"
-#include "app/workstationid.h"
+#include "shell/termination.h"
+#include "shell/workstationid.h"
 #include "appserver/appserver.h"
 #include "appserver/store/stores.h"
 #include "ordering/basketpage.h"
 #include "widgets/datagrid.h"
-#include "messagebox_answerer.h"
+#include "support/messagebox_answerer.h"
 #include "support/testserver.h"
 
 #include <QCheckBox>

@@ -2,16 +2,16 @@
 // again (now the basket line) and make it 5, and read the line back from the server.
 
 #include "app/mainwindow.h"
-#include "app/termination.h"
-#include "app/workstationid.h"
+#include "shell/termination.h"
+#include "shell/workstationid.h"
 #include "catalogue/stocklistpage.h"
-#include "catalogue/stokayrinti.h"
+#include "catalogue/stockdetaildialog.h"
 #include "server/servermethods1client.h"
 #include "support/clientsession.h"
 #include "support/testserver.h"
 #include "widgets/amountbox.h"
 #include "widgets/datagrid.h"
-#include "../app/messagebox_answerer.h"
+#include "support/messagebox_answerer.h"
 
 #include <QLineEdit>
 #include <QMenu>

@@ -2,19 +2,19 @@
 // deletions and their answers, the overdue warning, the export; and what the page does when
 // the server refuses a mark or cannot be reached.
 
-#include "app/async.h"
-#include "app/sepet.h"
+#include "shell/async.h"
+#include "ordering/basket.h"
 #include "appserver/store/stores.h"
 #include "ordering/basketpage.h"
-#include "ordering/onaysip.h"
+#include "ordering/orderconfirmation.h"
 #include "ordering/orderpanel.h"
-#include "ordering/sepettoplam.h"
-#include "app/core/formats.h"
+#include "ordering/baskettotals.h"
+#include "core/formats.h"
 #include "server/servermethods1client.h"
 #include "support/scriptedserver.h"
 #include "support/testserver.h"
 #include "widgets/datagrid.h"
-#include "../app/messagebox_answerer.h"
+#include "support/messagebox_answerer.h"
 
 #include <QComboBox>
 #include <QDir>

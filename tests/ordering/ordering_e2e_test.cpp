@@ -3,20 +3,20 @@
 // and company, write a note, confirm, send; then the order is read back from the store.
 
 #include "app/mainwindow.h"
-#include "app/termination.h"
-#include "app/workstationid.h"
+#include "shell/termination.h"
+#include "shell/workstationid.h"
 #include "appserver/store/stores.h"
 #include "catalogue/stocklistpage.h"
-#include "catalogue/stokayrinti.h"
+#include "catalogue/stockdetaildialog.h"
 #include "ordering/basketpage.h"
-#include "ordering/onaysip.h"
+#include "ordering/orderconfirmation.h"
 #include "ordering/orderpanel.h"
-#include "ordering/sepettoplam.h"
-#include "app/core/formats.h"
+#include "ordering/baskettotals.h"
+#include "core/formats.h"
 #include "support/clientsession.h"
 #include "support/testserver.h"
 #include "widgets/datagrid.h"
-#include "../app/messagebox_answerer.h"
+#include "support/messagebox_answerer.h"
 
 #include <QComboBox>
 #include <QLabel>

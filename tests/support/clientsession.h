@@ -3,9 +3,9 @@
 // The client's side of a test or benchmark against the real server: the configuration pointed
 // at a server on loopback, and the real sign-in dialog answered.
 
-#include "app/girisform.h"
+#include "shell/signindialog.h"
 #include "app/mainwindow.h"
-#include "app/workstationid.h"
+#include "shell/workstationid.h"
 #include "appserver/appserver.h"
 #include "appserver/store/stores.h"
 

@@ -1,0 +1,91 @@
+// The server picture: shown only when every announced byte arrived and decodes as JPEG.
+
+#include "catalogue/itempicture.h"
+#include "catalogue/stockdetaildialog.h"
+#include "server/connection.h"
+#include "server/wirecodec.h"
+#include "support/demostore.h"
+#include "support/scriptedserver.h"
+#include "support/testserver.h"
+#include "support/messagebox_answerer.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QtTest>
+
+using namespace varnel;
+
+namespace {
+
+std::string jpeg() {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes.toStdString();
+}
+
+} // namespace
+
+class ResimYukleTest : public QObject {
+    Q_OBJECT
+private slots:
+    void demoPictures() {
+        test::DemoStore db(300);
+        const auto server = test::startTestServer(db.path());
+        ServerConnection bagc;
+        test::pointAt(bagc, *server);
+        test::signInAs(bagc, "BAYI");
+        bagc.close();
+        Tstokayarinti withPicture;
+        QVERIFY(ResimYukle(bagc, 1, withPicture)); // a demo part with a picture
+        QVERIFY(withPicture.Image1->pixmap().size() != QSize(350, 254));
+        Tstokayarinti without;
+        QVERIFY(!ResimYukle(bagc, 2, without)); // no picture: boy is 0
+        QCOMPARE(without.Image1->pixmap().size(), QSize(350, 254));
+        QVERIFY(!bagc.connected());
+    }
+
+    void announcedCountMustMatch_data() {
+        QTest::addColumn<int>("announced");
+        QTest::addColumn<bool>("shown");
+        const int size = int(jpeg().size());
+        QTest::newRow("exact") << size << true;
+        QTest::newRow("one byte short") << size + 1 << false;
+        QTest::newRow("one byte over") << size - 1 << false;
+        QTest::newRow("zero") << 0 << false;
+    }
+    void announcedCountMustMatch() {
+        QFETCH(int, announced);
+        QFETCH(bool, shown);
+        std::string answer = "{\"result\":[" + std::to_string(announced) + ",";
+        wire::appendStream(answer, jpeg());
+        answer += "]}";
+        test::ScriptedServer server([&](const std::string &) { return test::ScriptedServer::http(answer); });
+        ServerConnection bagc;
+        bagc.setParam("HostName", "127.0.0.1");
+        bagc.setParam("Port", std::to_string(server.port()));
+        Tstokayarinti dialog;
+        QCOMPARE(ResimYukle(bagc, 7, dialog), shown);
+        QCOMPARE(dialog.Image1->pixmap().size() == QSize(40, 30), shown);
+    }
+
+    void anErrorIsShownWithItsKind() {
+        test::ScriptedServer server([](const std::string &) {
+            return test::ScriptedServer::http(R"({"error":"resim okunamadı"})", 500);
+        });
+        ServerConnection bagc;
+        bagc.setParam("HostName", "127.0.0.1");
+        bagc.setParam("Port", std::to_string(server.port()));
+        test::MessageBoxAnswerer answerer;
+        Tstokayarinti dialog;
+        QVERIFY(!ResimYukle(bagc, 7, dialog));
+        QCOMPARE(answerer.texts(), QStringList{"ServerError: resim okunamadı"});
+    }
+};
+
+QTEST_MAIN(ResimYukleTest)
+#include "itempicture_test.moc"

@@ -1,0 +1,98 @@
+// The basket's totals box: sums of the marked lines against hand-worked values, rounded as
+// running sums, shown in the Turkish number format, with the one-lira rule for hidden rows.
+
+#include "core/formats.h"
+#include "ordering/baskettotals.h"
+
+#include <QtTest>
+
+using namespace varnel;
+
+namespace {
+
+struct Line {
+    int sec;
+    double tutar, indirim, vergi;
+};
+
+DataTable basket(const QList<Line> &lines) {
+    DataTable t;
+    const auto sec = t.addColumn("SEC", ColumnType::Int32);
+    const auto tutar = t.addColumn("TUTAR", ColumnType::Float64);
+    const auto indirim = t.addColumn("INDIRIMTUTAR", ColumnType::Float64);
+    const auto vergi = t.addColumn("VERGITUTARI", ColumnType::Float64);
+    for (const Line &l : lines) {
+        const auto r = t.appendRow();
+        t.setInteger(r, sec, l.sec);
+        t.setNumber(r, tutar, l.tutar);
+        t.setNumber(r, indirim, l.indirim);
+        t.setNumber(r, vergi, l.vergi);
+    }
+    return t;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Line>)
+
+class SepetToplamTest : public QObject {
+    Q_OBJECT
+private slots:
+    void totals_data() {
+        QTest::addColumn<QList<Line>>("lines");
+        QTest::addColumn<QStringList>("shown"); // toplam, indirim, ara, vergi, genel
+        QTest::addColumn<bool>("indirimRow");
+        QTest::addColumn<bool>("vergiRow");
+
+        // The demo brake pads and spark plugs: 1,234.50 − 601.20 = 633.30 + 126.66 = 759.96;
+        // 5.20 − 2.85 = 2.35 + 0.47; unmarked 999 is left out.
+        QTest::newRow("two marked, one not")
+            << QList<Line>{{1, 1234.50, 601.20, 126.66}, {1, 5.20, 2.85, 0.47}, {0, 999.00, 0, 199.80}}
+            << QStringList{"1.239,70", "604,05", "635,65", "127,13", "762,78"} << true << true;
+        QTest::newRow("none marked")
+            << QList<Line>{{0, 100, 10, 18}, {0, 50, 0, 9}}
+            << QStringList{"0,00", "0,00", "0,00", "0,00", "0,00"} << false << false;
+        QTest::newRow("empty basket") << QList<Line>{}
+                                      << QStringList{"0,00", "0,00", "0,00", "0,00", "0,00"} << false << false;
+        // Tax of exactly one lira hides its row; a kuruş more shows it. Likewise the discount.
+        QTest::newRow("tax 1.00, discount 1.00")
+            << QList<Line>{{1, 10, 0.40, 0.60}, {1, 5, 0.60, 0.40}}
+            << QStringList{"15,00", "1,00", "14,00", "1,00", "15,00"} << false << false;
+        QTest::newRow("tax 1.01, discount 1.01")
+            << QList<Line>{{1, 10, 0.41, 0.61}, {1, 5, 0.60, 0.40}}
+            << QStringList{"15,00", "1,01", "13,99", "1,01", "15,00"} << true << true;
+        // Running sums are rounded after every line: 0.005 + 0.005 gives 0.01 + 0.01 = 0.02,
+        // where the rounded sum of the raw amounts would be 0.01.
+        QTest::newRow("rounded running sums")
+            << QList<Line>{{1, 0.005, 0, 0.005}, {1, 0.005, 0, 0.005}}
+            << QStringList{"0,02", "0,00", "0,02", "0,02", "0,04"} << false << false;
+        // A mark other than 1 does not count.
+        QTest::newRow("mark 2 is no mark")
+            << QList<Line>{{2, 100, 0, 20}, {1, 1000000, 0, 200000}}
+            << QStringList{"1.000.000,00", "0,00", "1.000.000,00", "200.000,00", "1.200.000,00"}
+            << false << true;
+    }
+
+    void totals() {
+        QFETCH(QList<Line>, lines);
+        QFETCH(QStringList, shown);
+        QFETCH(bool, indirimRow);
+        QFETCH(bool, vergiRow);
+        const SepetToplami t = SepetToplamHesapla(basket(lines));
+        QCOMPARE((QStringList{SayiBicimi(t.toplam), SayiBicimi(t.indirim), SayiBicimi(t.ara),
+                              SayiBicimi(t.vergi), SayiBicimi(t.genel)}),
+                 shown);
+        QCOMPARE(t.indirimGoster(), indirimRow);
+        QCOMPARE(t.vergiGoster(), vergiRow);
+    }
+
+    void tableWithoutMarksSumsNothing() {
+        DataTable t;
+        t.addColumn("TUTAR", ColumnType::Float64);
+        t.setNumber(t.appendRow(), 0, 50);
+        QCOMPARE(SepetToplamHesapla(t).genel, 0.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(SepetToplamTest)
+#include "baskettotals_test.moc"

@@ -1,0 +1,75 @@
+// The message dialog: caption by kind, Turkish button captions, the focused button and the
+// code of the button pressed.
+
+#include "shell/messagedialog.h"
+#include "support/messagebox_answerer.h"
+
+#include <QtTest>
+
+using namespace varnel;
+
+class MesajGosterTest : public QObject {
+    Q_OBJECT
+private slots:
+    void kinds_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("focus");
+        QTest::addColumn<QString>("press"); // empty: Enter on the focused button
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<int>("result");
+
+        const int yesNo = int(Dugme::Evet | Dugme::Hayir);
+        QTest::newRow("warning") << 0 << int(Dugme::Tamam) << int(Odak::Tamam) << "" << "Uyarı"
+                                 << QStringList{"Tamam"} << "Tamam" << int(mrOk);
+        QTest::newRow("error") << 1 << int(Dugme::Tamam) << int(Odak::Tamam) << "" << "Hata"
+                               << QStringList{"Tamam"} << "Tamam" << int(mrOk);
+        QTest::newRow("information") << 2 << int(Dugme::Tamam) << int(Odak::Tamam) << ""
+                                     << "Bilgi" << QStringList{"Tamam"} << "Tamam" << int(mrOk);
+        QTest::newRow("question, Yes focused")
+            << 3 << yesNo << int(Odak::Evet) << "" << "Soru" << QStringList{"Evet", "Hayır"}
+            << "Evet" << int(mrYes);
+        QTest::newRow("question, No focused and default")
+            << 3 << yesNo << int(Odak::Hayir) << "" << "Soru" << QStringList{"Evet", "Hayır"}
+            << "Hayır" << int(mrNo);
+        QTest::newRow("question, No pressed") << 3 << yesNo << int(Odak::Evet) << "Hayır"
+                                              << "Soru" << QStringList{"Evet", "Hayır"}
+                                              << "Evet" << int(mrNo);
+        QTest::newRow("other buttons")
+            << 0 << int(Dugme::Vazgec | Dugme::Tekrar | Dugme::Atla | Dugme::Iptal)
+            << int(Odak::Tekrar) << "Atla" << "Uyarı"
+            << QStringList{"Vazgeç", "İptal", "Tekrar", "Atla"} << "Tekrar" << int(mrIgnore);
+    }
+
+    void kinds() {
+        QFETCH(int, kind);
+        QFETCH(int, buttons);
+        QFETCH(int, focus);
+        QFETCH(QString, press);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, captions);
+        QFETCH(QString, focused);
+        QFETCH(int, result);
+
+        test::MessageBoxAnswerer answerer;
+        if (!press.isEmpty())
+            answerer.answerWith({press});
+        const int answer = MesajGoster(QStringLiteral("Devam edilsin mi?"), MesajTuru(kind),
+                                       Dugmeler(buttons), Odak(focus));
+        QCOMPARE(answer, result);
+        QCOMPARE(answerer.seen().size(), 1);
+        const test::SeenMessage &seen = answerer.seen().first();
+        QCOMPARE(seen.caption, caption);
+        QCOMPARE(seen.text, QStringLiteral("Devam edilsin mi?"));
+        QStringList sortedSeen = seen.buttons, sortedExpected = captions;
+        sortedSeen.sort();
+        sortedExpected.sort();
+        QCOMPARE(sortedSeen, sortedExpected);
+        QCOMPARE(seen.focused, focused);
+    }
+};
+
+QTEST_MAIN(MesajGosterTest)
+#include "messagedialog_test.moc"
