@@ -59,7 +59,9 @@ void timeEach(benchmark::State &state, double goalMs, Prepare prepare, Operation
     state.counters["goal_ms"] = goalMs;
 }
 
-QSet<QString> set(const QStringList &values) { return {values.cbegin(), values.cend()}; }
+QSet<QString> set(const QStringList &values) {
+    return {values.cbegin(), values.cend()};
+}
 
 // --- the model on its own ---
 
@@ -91,8 +93,12 @@ void sortModel(benchmark::State &state, int column, Qt::SortOrder order) {
         state, 400, [&] { model.sort(-1); }, [&] { model.sort(column, order); });
 }
 
-void BM_ModelSortAmounts(benchmark::State &state) { sortModel(state, KALAN, Qt::DescendingOrder); }
-void BM_ModelSortTexts(benchmark::State &state) { sortModel(state, ADI, Qt::AscendingOrder); }
+void BM_ModelSortAmounts(benchmark::State &state) {
+    sortModel(state, KALAN, Qt::DescendingOrder);
+}
+void BM_ModelSortTexts(benchmark::State &state) {
+    sortModel(state, ADI, Qt::AscendingOrder);
+}
 
 // Two brands of twenty on the table sorted by name.
 void BM_ModelFilterBrands(benchmark::State &state) {
@@ -240,21 +246,23 @@ namespace {
 // The console report, then every benchmark against its goal: the median when there are
 // repetitions, else the one run. A run that failed counts as a missed goal.
 class GoalReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     using ConsoleReporter::ConsoleReporter;
 
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            const bool judged = run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median"
-                                                                   : run.repetitions <= 1 || run.error_occurred;
+            const bool judged = run.run_type == Run::RT_Aggregate
+                                    ? run.aggregate_name == "median"
+                                    : run.repetitions <= 1 || run.error_occurred;
             if (!judged)
                 continue;
             const auto goal = run.counters.find("goal_ms");
             Verdict verdict{run.run_name.function_name, 0, 0, !run.error_occurred};
             if (goal != run.counters.end()) {
                 verdict.goalMs = goal->second.value;
-                verdict.ms = run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                verdict.ms = run.GetAdjustedRealTime() * 1e3 /
+                             benchmark::GetTimeUnitMultiplier(run.time_unit);
                 verdict.met = verdict.met && verdict.ms <= verdict.goalMs;
             }
             m_verdicts.push_back(verdict);
@@ -268,10 +276,11 @@ public:
         char line[160];
         for (const Verdict &v : m_verdicts) {
             if (v.goalMs > 0)
-                std::snprintf(line, sizeof line, "  %-32s %9.2f ms   goal %5.0f ms: %s\n", v.name.c_str(), v.ms,
-                              v.goalMs, v.met ? "met" : "missed");
+                std::snprintf(line, sizeof line, "  %-32s %9.2f ms   goal %5.0f ms: %s\n",
+                              v.name.c_str(), v.ms, v.goalMs, v.met ? "met" : "missed");
             else
-                std::snprintf(line, sizeof line, "  %-32s failed, counted as missed\n", v.name.c_str());
+                std::snprintf(line, sizeof line, "  %-32s failed, counted as missed\n",
+                              v.name.c_str());
             out << line;
         }
         out << met() << " of " << m_verdicts.size() << " goals met" << std::endl;
@@ -279,7 +288,7 @@ public:
 
     bool anyMissed() const { return met() != int(m_verdicts.size()); }
 
-private:
+  private:
     struct Verdict {
         std::string name;
         double ms, goalMs;
@@ -299,14 +308,15 @@ private:
 // The offscreen platform says this for every window that lays itself out; nothing to act on.
 void quietPlatformNotes() {
     static QtMessageHandler previous = nullptr;
-    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-        if (message.contains(QLatin1String("does not support propagateSizeHints")))
-            return;
-        if (previous)
-            previous(type, context, message);
-        else
-            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-    });
+    previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (message.contains(QLatin1String("does not support propagateSizeHints")))
+                return;
+            if (previous)
+                previous(type, context, message);
+            else
+                std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+        });
 }
 
 } // namespace
@@ -332,7 +342,8 @@ int main(int argc, char **argv) {
     quietPlatformNotes();
     QApplication app(argc, argv);
 
-    GoalReporter reporter(isatty(STDOUT_FILENO) ? GoalReporter::OO_ColorTabular : GoalReporter::OO_Tabular);
+    GoalReporter reporter(isatty(STDOUT_FILENO) ? GoalReporter::OO_ColorTabular
+                                                : GoalReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return checkGoals && reporter.anyMissed() ? 1 : 0;
