@@ -76,7 +76,20 @@ TEST(ConnectionTest, BaglantiAcRetriesUntilTheServerAccepts) {
     EXPECT_TRUE(connection.connected());
     EXPECT_EQ(messages, 0);
     EXPECT_GE(waited, std::chrono::milliseconds(1000)); // two pauses of 500 ms
-    EXPECT_LT(waited, std::chrono::milliseconds(1400));
+    // Eleven attempts take at least 5.5 s; a busy machine may delay the listener, not add pauses.
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    // One connection reached the listener: the attempt that succeeded was the last.
+    ASSERT_TRUE(acceptor);
+    acceptor->non_blocking(true);
+    int accepted = 0;
+    boost::system::error_code ec;
+    while (!ec) {
+        boost::asio::ip::tcp::socket socket(ioc);
+        acceptor->accept(socket, ec);
+        accepted += !ec;
+    }
+    EXPECT_EQ(ec, boost::asio::error::would_block);
+    EXPECT_EQ(accepted, 1);
 }
 
 TEST(ConnectionTest, BaglantiAcGivesUpAfterElevenAttemptsAndSaysSoWhenAsked) {

@@ -9,13 +9,14 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
+
+#include <numeric>
 
 using namespace varnel;
 using namespace gridtest;
@@ -100,7 +101,7 @@ private slots:
     void weightedLayout_data();
     void weightedLayout();
     void suspendedGridTakesTheTableOnResume();
-    void hundredThousandRowsShowAndFitQuickly();
+    void hundredThousandRowsShowFitAndSort();
 };
 
 void DataGridTest::readOnlyWholeRowSingleSelection() {
@@ -503,7 +504,8 @@ void DataGridTest::suspendedGridTakesTheTableOnResume() {
     QVERIFY(!s.grid.updatesSuspended());
 }
 
-void DataGridTest::hundredThousandRowsShowAndFitQuickly() {
+// A large answer shown, fitted, painted and sorted from the header; bench/grid_bench times it.
+void DataGridTest::hundredThousandRowsShowFitAndSort() {
     const auto table = bigTable(100'000);
     DataGrid grid;
     grid.setColumns(bigColumns());
@@ -512,28 +514,25 @@ void DataGridTest::hundredThousandRowsShowAndFitQuickly() {
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
 
-    QElapsedTimer timer;
-    timer.start();
     grid.setTable(table);
-    const qint64 setMs = timer.elapsed();
-    timer.restart();
-    grid.applyWeightedLayout(1000); // fit to contents
-    const qint64 fitMs = timer.elapsed();
-    timer.restart();
-    const QImage first = grid.view()->viewport()->grab().toImage();
-    const qint64 paintMs = timer.elapsed();
-    timer.restart();
-    grid.header()->setSortIndicator(3, Qt::DescendingOrder);
-    const qint64 sortMs = timer.elapsed();
-    qInfo("100k rows in the grid: setTable %lld ms, fit columns %lld ms, first paint %lld ms, sort %lld ms", setMs,
-          fitMs, paintMs, sortMs);
-
-    QVERIFY(!first.isNull());
     QCOMPARE(grid.model()->rowCount(), 100'000);
-    QVERIFY2(setMs < 50, qPrintable(QString::number(setMs)));
-    QVERIFY2(fitMs < 50, qPrintable(QString::number(fitMs)));
-    QVERIFY2(paintMs < 200, qPrintable(QString::number(paintMs)));
-    QVERIFY2(sortMs < 400, qPrintable(QString::number(sortMs)));
+    const auto &prices = table->column(4).reals;
+    const double total = std::accumulate(prices.begin(), prices.end(), 0.0);
+    QVERIFY(qAbs(grid.model()->sum(4) - total) <= 1e-9 * qAbs(total));
+    QVERIFY(!grid.footerText(QStringLiteral("FIYAT")).isEmpty());
+
+    grid.applyWeightedLayout(1000); // fit to contents
+    for (int c = 0; c < grid.model()->columnCount(); ++c)
+        QCOMPARE(grid.header()->sectionSize(c), fitHint(grid.view(), c));
+
+    const QImage first = grid.view()->viewport()->grab().toImage();
+    QVERIFY(!first.isNull());
+
+    grid.header()->setSortIndicator(3, Qt::DescendingOrder);
+    QCOMPARE(grid.model()->sortColumn(), 3);
+    QCOMPARE(grid.model()->sortOrder(), Qt::DescendingOrder);
+    QVERIFY(!grid.model()->index(0, 3).data(DataGridModel::RawValueRole).isNull());
+    QVERIFY(grid.model()->index(99'999, 3).data(DataGridModel::RawValueRole).isNull());
 }
 
 QTEST_MAIN(DataGridTest)

@@ -1,13 +1,15 @@
-// The grid model: cell texts and icons, sorting, filters, summaries, keyboard search, speed.
+// The grid model: cell texts and icons, sorting, filters, summaries, keyboard search,
+// 100,000 rows.
 
 #include "gridtables.h"
 #include "widgets/datagridmodel.h"
 
 #include <QAbstractItemModelTester>
-#include <QElapsedTimer>
 #include <QIcon>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace varnel;
 using namespace gridtest;
@@ -66,7 +68,7 @@ private slots:
     void summariesCoverShownRowsOnly();
     void findRowComparesPrefixesInTurkish_data();
     void findRowComparesPrefixesInTurkish();
-    void hundredThousandRowsStayFast();
+    void hundredThousandRowsSortAndFilter();
 };
 
 void DataGridModelTest::passesModelTesterThroughEveryChange() {
@@ -425,14 +427,13 @@ void DataGridModelTest::findRowComparesPrefixesInTurkish() {
     QCOMPARE(row < 0 ? qint64(-1) : model.sourceRow(row), sourceRow);
 }
 
-void DataGridModelTest::hundredThousandRowsStayFast() {
+// What the grid does with a large answer; how long it takes is measured by bench/grid_bench.
+void DataGridModelTest::hundredThousandRowsSortAndFilter() {
     const auto table = bigTable(100'000);
     DataGridModel model;
     model.setColumns(bigColumns());
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
 
-    QElapsedTimer timer;
-    timer.start();
     model.setTable(table);
     int characters = 0;
     for (int r = 0; r < 60; ++r)
@@ -440,37 +441,55 @@ void DataGridModelTest::hundredThousandRowsStayFast() {
             characters += model.index(r, c).data().toString().size();
             characters += model.index(r, c).data(Qt::DecorationRole).isValid();
         }
-    const qint64 showMs = timer.elapsed();
     QVERIFY(characters > 0);
     QCOMPARE(resets.size(), 1);
     QCOMPARE(model.rowCount(), 100'000);
 
-    timer.restart();
+    // KALAN descending: the amounts in order, then every null.
+    const auto &kalan = table->column(3).nulls;
+    const int nulls = int(std::count(kalan.begin(), kalan.end(), 1));
+    QVERIFY(nulls > 0);
     model.sort(3, Qt::DescendingOrder);
-    const qint64 sortRealMs = timer.elapsed();
-    timer.restart();
+    const int amounts = model.rowCount() - nulls;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        const QVariant value = model.index(r, 3).data(DataGridModel::RawValueRole);
+        QVERIFY2(value.isNull() == (r >= amounts), qPrintable(QString::number(r)));
+        if (r > 0 && r < amounts)
+            QVERIFY(model.index(r - 1, 3).data(DataGridModel::RawValueRole).toDouble() >= value.toDouble());
+    }
+
     model.sort(1, Qt::AscendingOrder);
-    const qint64 sortTextMs = timer.elapsed();
-    timer.restart();
-    model.setColumnFilter(2, {QStringLiteral("Marka 3"), QStringLiteral("Marka 7")});
-    const qint64 filterMs = timer.elapsed();
-    timer.restart();
-    model.setColumnFilter(3, set(model.distinctValues(3, 500)));
-    const qint64 amountFilterMs = timer.elapsed();
-    qInfo("100k rows: setTable + 60 rows of data() %lld ms, sort real %lld ms, sort text %lld ms, "
-          "filter text %lld ms, filter amounts %lld ms",
-          showMs, sortRealMs, sortTextMs, filterMs, amountFilterMs);
-
-    QVERIFY2(showMs < 50, qPrintable(QString::number(showMs)));
-    QVERIFY2(sortRealMs < 400, qPrintable(QString::number(sortRealMs)));
-    QVERIFY2(sortTextMs < 400, qPrintable(QString::number(sortTextMs)));
-    QVERIFY2(filterMs < 400, qPrintable(QString::number(filterMs)));
-    QVERIFY2(amountFilterMs < 400, qPrintable(QString::number(amountFilterMs)));
-
-    // The text sort is really in order, and the KALAN order had its nulls last.
     for (int r = 1; r < model.rowCount(); ++r)
         QVERIFY(turkishFoldKey(model.displayText(r - 1, 1)) <= turkishFoldKey(model.displayText(r, 1)));
+
+    const QSet<QString> brands{QStringLiteral("Marka 3"), QStringLiteral("Marka 7")};
+    int branded = 0;
+    for (std::size_t r = 0; r < table->rowCount(); ++r)
+        branded += brands.contains(QString::fromStdString(table->text(r, 2)));
+    model.setColumnFilter(2, brands);
+    QCOMPARE(model.rowCount(), branded);
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QVERIFY(brands.contains(model.displayText(r, 2)));
+        if (r > 0)
+            QVERIFY(turkishFoldKey(model.displayText(r - 1, 1)) <= turkishFoldKey(model.displayText(r, 1)));
+    }
+
+    // The first 500 amounts offered under the brand filter, kept on top of it.
+    const QSet<QString> offered = set(model.distinctValues(3, 500));
+    QCOMPARE(offered.size(), 500);
+    int kept = 0;
+    for (int r = 0; r < model.rowCount(); ++r)
+        kept += offered.contains(model.displayText(r, 3));
+    model.setColumnFilter(3, offered);
+    QCOMPARE(model.rowCount(), kept);
+    QVERIFY(kept > 0);
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QVERIFY(brands.contains(model.displayText(r, 2)));
+        QVERIFY(offered.contains(model.displayText(r, 3)));
+    }
+
     model.clearColumnFilters();
+    QCOMPARE(model.rowCount(), 100'000);
     model.sort(3, Qt::DescendingOrder);
     QVERIFY(model.index(model.rowCount() - 1, 3).data(DataGridModel::RawValueRole).isNull());
     QVERIFY(!model.index(0, 3).data(DataGridModel::RawValueRole).isNull());

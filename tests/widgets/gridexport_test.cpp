@@ -1,12 +1,12 @@
 // The grid's Excel export: the workbooks are unpacked with unzip and their sheet read back cell
 // by cell, with each cell's type, number format and boldness.
 
+#include "gridtables.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridexport.h"
 #include "widgets/gridheaderview.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
@@ -153,7 +153,7 @@ private slots:
     void fileNameEndsInXlsx();
     void unwritablePathThrowsNamingIt_data();
     void unwritablePathThrowsNamingIt();
-    void fiveThousandRowsOfThirtyColumnsQuickly();
+    void fiveThousandRowsOfThirtyColumnsReadBack();
 
 private:
     QTemporaryDir m_dir;
@@ -260,43 +260,22 @@ void GridExportTest::unwritablePathThrowsNamingIt() {
     QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
 }
 
-void GridExportTest::fiveThousandRowsOfThirtyColumnsQuickly() {
+void GridExportTest::fiveThousandRowsOfThirtyColumnsReadBack() {
     constexpr int kRows = 5000, kColumns = 30;
-    auto table = std::make_shared<DataTable>();
-    GridColumns columns;
-    constexpr ColumnType kinds[] = {ColumnType::Int64, ColumnType::Float64, ColumnType::String, ColumnType::Date};
-    for (int c = 0; c < kColumns; ++c) {
-        TableColumn column{"S" + std::to_string(c), kinds[c % 4], {}, {}, {}, {}};
-        for (int r = 0; r < kRows; ++r) {
-            switch (column.type) {
-            case ColumnType::Int64: column.ints.push_back(std::int64_t(r) * kColumns + c); break;
-            case ColumnType::String: column.texts.push_back("Parça " + std::to_string(r * kColumns + c)); break;
-            case ColumnType::Date: column.reals.push_back(45000 + r); break;
-            default: column.reals.push_back(r + c / 4.0); break;
-            }
-            column.nulls.push_back(0);
-        }
-        table->adoptColumn(std::move(column), kRows);
-        columns.append({QStringLiteral("S%1").arg(c), QString(), 1, true, true, ColumnDisplay::Text});
-    }
     DataGrid grid;
-    grid.setColumns(columns);
-    grid.setTable(table);
+    grid.setColumns(gridtest::wideColumns(kColumns));
+    grid.setTable(gridtest::wideTable(kRows, kColumns));
 
     const QString path = m_dir.filePath(QStringLiteral("büyük.xlsx"));
-    QElapsedTimer timer;
-    timer.start();
     saveGridAsXlsx(grid, path);
-    const qint64 ms = timer.elapsed();
-    qInfo("%d rows x %d columns to xlsx: %lld ms, %lld bytes", kRows, kColumns, ms, QFileInfo(path).size());
 
     const QList<QStringList> cells = readBack(path);
     QCOMPARE(cells.size(), kRows + 1);
     QCOMPARE(cells[0].size(), kColumns);
     QCOMPARE(cells[0][29], QStringLiteral("s:S29*"));
+    QCOMPARE(cells[1].mid(0, 4), QStringList({"n:0", "n:0.25|#,##0.00", "s:Parça 2", "n:45000|dd.mm.yyyy"}));
     QCOMPARE(cells[kRows].mid(0, 4), QStringList({"n:149970", "n:4999.25|#,##0.00", "s:Parça 149972",
                                                   "n:49999|dd.mm.yyyy"}));
-    QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
 }
 
 QTEST_MAIN(GridExportTest)

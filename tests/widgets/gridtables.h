@@ -1,6 +1,6 @@
 #pragma once
 
-// Tables and column lists shared by the grid tests.
+// Tables and column lists shared by the grid tests and the grid benchmark.
 
 #include "server/datatable.h"
 #include "widgets/gridcolumn.h"
@@ -125,6 +125,45 @@ inline varnel::GridColumns bigColumns() {
         {"KALAN", "Kalan", 1, true, true, D::Number},
         {"FIYAT", "Fiyat", 2, true, true, D::Number},
     };
+}
+
+// `rows` × `columns` of Int64, Float64, String and Date in turn, no nulls; cell (r, c) holds a
+// value made from r and c, so that a read-back can tell where it came from.
+inline std::shared_ptr<DataTable> wideTable(int rows, int columns) {
+    constexpr ColumnType kinds[] = {ColumnType::Int64, ColumnType::Float64, ColumnType::String,
+                                    ColumnType::Date};
+    auto table = std::make_shared<DataTable>();
+    for (int c = 0; c < columns; ++c) {
+        varnel::TableColumn column{"S" + std::to_string(c), kinds[c % 4], {}, {}, {}, {}};
+        for (int r = 0; r < rows; ++r) {
+            switch (column.type) {
+            case ColumnType::Int64:
+                column.ints.push_back(std::int64_t(r) * columns + c);
+                break;
+            case ColumnType::String:
+                column.texts.push_back("Parça " + std::to_string(r * columns + c));
+                break;
+            case ColumnType::Date:
+                column.reals.push_back(45000 + r);
+                break;
+            default:
+                column.reals.push_back(r + c / 4.0);
+                break;
+            }
+            column.nulls.push_back(0);
+        }
+        table->adoptColumn(std::move(column), std::size_t(rows));
+    }
+    return table;
+}
+
+// The fields of wideTable as shown text columns, captioned by their field names.
+inline varnel::GridColumns wideColumns(int columns) {
+    varnel::GridColumns result;
+    for (int c = 0; c < columns; ++c)
+        result.append(
+            {QStringLiteral("S%1").arg(c), QString(), 1, true, true, ColumnDisplay::Text});
+    return result;
 }
 
 } // namespace gridtest
