@@ -1,6 +1,6 @@
 // Prints the computer ID the client sends at sign-in on this machine.
 
-#include "shell/workstationid.h"
+#include "shell/appcontext.h"
 
 #include <QCoreApplication>
 
@@ -8,6 +8,8 @@
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    std::puts(varnel::workstationId().toUtf8().constData());
+    const auto configuration = varnel::Configuration::fromEnvironment();
+    const auto workstation = varnel::WorkstationIdentity::ofThisMachine(configuration);
+    std::puts(workstation.computerId.toUtf8().constData());
     return 0;
 }

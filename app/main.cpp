@@ -1,9 +1,10 @@
 // Varnel B2B: the program entry. No command-line arguments are read.
 
 #include "mainwindow.h"
-#include "shell/visualstyle.h"
 
 #include "server/allocator.h"
+#include "shell/appcontext.h"
+#include "shell/visualstyle.h"
 
 #include <QApplication>
 
@@ -11,8 +12,9 @@ int main(int argc, char **argv) {
     varnel::keepLargeBlocksInHeap();
     QApplication app(argc, argv);
     varnel::applyVisualStyle(app);
-    varnel::TForm1 window;
-    if (!window.FormCreate())
+    const varnel::AppContext context = varnel::AppContext::forThisMachine();
+    varnel::MainWindow window(context);
+    if (!window.start())
         return 0;
     window.showMaximized();
     return app.exec();

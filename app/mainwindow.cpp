@@ -1,150 +1,134 @@
 #include "mainwindow.h"
 
-#include "core/workstation.h"
-#include "shell/workstationid.h"
+#include "app/pagetable.h"
+#include "shell/appcontext.h"
 #include "shell/async.h"
-#include "shell/configuration.h"
-#include "shell/signindialog.h"
 #include "shell/messagedialog.h"
+#include "shell/page.h"
+#include "shell/pagehost.h"
+#include "shell/signindialog.h"
 #include "shell/termination.h"
-#include "catalogue/stocklistpage.h"
-#include "ordering/basketpage.h"
-#include "widgets/datagrid.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QShowEvent>
-#include <QPointer>
-#include <QDesktopServices>
-#include <QLineEdit>
 #include <QLabel>
-#include <QMenu>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
-#include <QUrl>
 
 namespace varnel {
 
-TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
+MainWindow::MainWindow(const AppContext &app, QWidget *parent) : QMainWindow(parent), m_app(app) {
     setObjectName(QStringLiteral("Form1"));
     buildLayout();
 }
 
-QWidget *TForm1::tab(const QString &name) const {
-    return m_pages->findChild<QWidget *>(name);
+Page *MainWindow::page(const QString &name) const {
+    for (Page *p : m_pageList)
+        if (p->objectName() == name)
+            return p;
+    return nullptr;
 }
 
-bool TForm1::FormCreate() {
-    _acilisadet = 0;
-    _acilisgoruldu = false;
-    const QString title = QStringLiteral("Varnel B2B Programı");
-    setWindowTitle(title);
+BusyIndicator *MainWindow::busyImage(const QString &name) const {
+    const auto found = m_busyImages.find(name);
+    return found == m_busyImages.end() ? nullptr : found->second;
+}
 
-    m_sbilgi.FBilgiSayarAdi = BilgisayarAdiAl().toStdString();
-    m_sbilgi.FBilgisayarKullanici = KullaniciAdiAl().toStdString();
-    m_sbilgi.FIcip = IcIpAl().toStdString();
-    m_sbilgi.FBILGISAYARID = workstationId().toStdString();
+bool MainWindow::start() {
+    setWindowTitle(QStringLiteral("Varnel B2B Programı"));
 
-    m_bagc.setParam("HostName", configuration().serverHost.toStdString());
-    m_bagc.setParam("Port", configuration().serverPort.toStdString());
-    m_bagc.setFailureMessage([] {
-        MesajGoster(kBaglantiHatasi, MesajTuru::Hata, Dugme::Tamam, Odak::Tamam);
-    });
-    m_webSite->setText(configuration().webRoot);
+    const WorkstationIdentity &workstation = m_app.workstation;
+    m_session.FBilgiSayarAdi = workstation.computerName.toStdString();
+    m_session.FBilgisayarKullanici = workstation.userName.toStdString();
+    m_session.FIcip = workstation.internalIp.toStdString();
+    m_session.FBILGISAYARID = workstation.computerId.toStdString();
 
-    if (!GirisYap())
+    m_connection.setParam("HostName", m_app.configuration.serverHost.toStdString());
+    m_connection.setParam("Port", m_app.configuration.serverPort.toStdString());
+    m_webSite->setText(m_app.configuration.webRoot);
+
+    if (!signIn())
         return false;
     startupLoads();
     return true;
 }
 
-bool TForm1::GirisYap() {
-    Tgirisform giris(m_bagc, m_sbilgi);
-    if (giris.exec() != QDialog::Accepted)
+bool MainWindow::signIn() {
+    SignInDialog dialog(m_calls, m_connection, m_session);
+    if (dialog.exec() != QDialog::Accepted)
         return false; // the dialog has ended the program already
-    if (QString::fromStdString(m_sbilgi.FDisip).trimmed().isEmpty()) {
-        ProgramiSonlandir();
+    if (QString::fromStdString(m_session.FDisip).trimmed().isEmpty()) {
+        endProgram();
         return false;
     }
-    adaptToUserKind(m_sbilgi.FMusteriTipi);
+    applyUserKind(m_session.FMusteriTipi);
     return true;
 }
 
-void TForm1::adaptToUserKind(int kind) {
-    switch (kind) {
-    case 1:
-    case 2:
-        m_musteritus->setVisible(true);
-        m_raporlar->setVisible(true);
-        for (const char *field : {"KALAN", "ALINANSIPARIS", "VERILENSIPARIS"})
-            m_stockPage->setColumnShown(QString::fromLatin1(field), true);
-        m_basketPage->setColumnShown(QStringLiteral("KALAN"), true);
-        break;
-    case 3:
-        m_basketPage->setColumnShown(QStringLiteral("DURUM"), false);
-        m_raporlar->setVisible(false);
-        break;
-    case 4:
-        m_pages->setTabVisible(m_pages->indexOf(tab(QStringLiteral("skampanyali"))), false);
-        m_stockPage->hideCampaignColumns();
-        m_raporlar->setVisible(false);
-        break;
-    default:
-        break; // other kinds keep the window as designed
+void MainWindow::applyUserKind(int kind) {
+    // Kinds 1 and 2 are salespeople: they choose customers and see reports. Kinds outside 1 to
+    // 4 keep the window as designed.
+    if (kind == 1 || kind == 2) {
+        m_otherCustomer->setVisible(true);
+        m_reports->setVisible(true);
+    } else if (kind == 3 || kind == 4) {
+        m_reports->setVisible(false);
+    }
+    const auto rows = pageTable();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        m_pageList[i]->applyUserKind(kind);
+        if (rows[i].hiddenFromKind != 0 && rows[i].hiddenFromKind == kind)
+            m_pages->setTabVisible(int(i), false);
     }
 }
 
-void TForm1::startupLoads() {
-    // The background part gets a guard made here, never the window itself: the window may be
-    // closed while the task runs.
-    Async([window = QPointer<TForm1>(this), session = m_sbilgi] { AnaBilgiAl(window, session); })
-        .Await(this, [this] {
+void MainWindow::startupLoads() {
+    // The background step hands the labels to the UI thread and does not wait for it, so that
+    // a window closed meanwhile cannot leave the task waiting; queued calls keep their order.
+    Async([window = QPointer<MainWindow>(this), s = m_session] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [window, s] {
+                if (!window)
+                    return;
+                window->m_userLabel->setText(QString::fromStdString(s.FADI));
+                window->m_customerLabel->setText(QString::fromStdString(s.FCariAdi));
+                window->m_salespersonLabel->setText(
+                    QString::fromStdString(s.FSaticiAdi) + QStringLiteral(" Telefonu: ") +
+                    QString::fromStdString(s.FSaticiTelefon) + QStringLiteral(" email: ") +
+                    QString::fromStdString(s.FSaticiMail));
+            },
+            Qt::QueuedConnection);
+    }).Await(this, [this] {
         if (isMinimized())
             showMaximized();
-    });
+    }, m_app.showError);
 }
 
-// Runs on the background task. The labels are written on the UI thread; the task does not wait
-// for it, so that a window closed meanwhile cannot leave the task waiting forever. Queued
-// calls keep their order, so later steps still come after the labels.
-void TForm1::AnaBilgiAl(const QPointer<TForm1> &window, const TSonucBilgisi &s) {
-    QMetaObject::invokeMethod(
-        qApp,
-        [window, s] {
-            if (!window)
-                return;
-            window->m_kullanicilbl->setText(QString::fromStdString(s.FADI));
-            window->m_cariadilbl->setText(QString::fromStdString(s.FCariAdi));
-            window->m_saticilbl->setText(QString::fromStdString(s.FSaticiAdi) +
-                                         QStringLiteral(" Telefonu: ") +
-                                         QString::fromStdString(s.FSaticiTelefon) +
-                                         QStringLiteral(" email: ") +
-                                         QString::fromStdString(s.FSaticiMail));
-        },
-        Qt::QueuedConnection);
-}
-
-const GridColumns &TForm1::stockColumns() const { return m_stockPage->grid()->columns(); }
-
-void TForm1::resizeEvent(QResizeEvent *event) {
+void MainWindow::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
-    if (m_stockPage)
-        m_stockPage->StokKolonDuzenle(width());
+    for (Page *p : m_pageList)
+        p->windowWidthChanged(width());
 }
 
-void TForm1::showEvent(QShowEvent *event) {
+void MainWindow::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     // The search box has the focus when the window opens.
     if (!event->spontaneous())
-        m_araedit->setFocus();
+        m_searchBox->setFocus();
 }
 
-void TForm1::closeEvent(QCloseEvent *event) {
-    const int answer = MesajGoster(QStringLiteral("Programdan Çıkmak İstiyor musunuz ?"),
-                                   MesajTuru::Soru, Dugme::Evet | Dugme::Hayir, Odak::Evet, this);
-    if (answer == mrYes) {
+void MainWindow::closeEvent(QCloseEvent *event) {
+    const int answer =
+        showMessage(QStringLiteral("Programdan Çıkmak İstiyor musunuz ?"), MessageKind::Question,
+                    MessageButton::Yes | MessageButton::No, MessageFocus::Yes, this);
+    if (answer == kAnswerYes) {
         event->accept();
-        ProgramiSonlandir();
+        endProgram();
     } else {
         event->ignore();
     }

@@ -2,11 +2,12 @@
 
 #include "server/connection.h"
 #include "server/transferobjects.h"
-#include "ordering/basket.h"
-#include "widgets/gridcolumn.h"
+#include "shell/servercall.h"
 
 #include <QMainWindow>
-#include <QPointer>
+
+#include <map>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -14,38 +15,40 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabWidget;
-class QToolButton;
 
 namespace varnel {
 
-class BasketPage;
 class BusyIndicator;
-class StockListPage;
+class Page;
+class PageHost;
+struct AppContext;
 
-// The main window: header, search row, the nine tabs, the status legend and the ticker. It
-// owns the server connection and the session object that every page shares.
-class TForm1 : public QMainWindow {
+// The main window: header, search row, the tabs of the page table, the status legend and the
+// ticker. It owns the server connection and the session object that every page shares, and
+// knows its pages only through the page interface.
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget *parent = nullptr);
+    explicit MainWindow(const AppContext &app, QWidget *parent = nullptr);
 
     // Signs in and adapts the window to the user; false when the program is to end.
-    bool FormCreate();
+    bool start();
 
-    ServerConnection &bagc() { return m_bagc; }
-    const TSonucBilgisi &sbilgi() const { return m_sbilgi; }
+    ServerConnection &connection() { return m_connection; }
+    const TSonucBilgisi &session() const { return m_session; }
 
-    QTabWidget *sPageControl1() const { return m_pages; }
-    QMenu *Genelmenu() const { return m_menu; }
-    QAction *R1() const { return m_raporlar; }
-    QPushButton *musteritus() const { return m_musteritus; }
-    QLineEdit *araedit() const { return m_araedit; }
-    const GridColumns &stockColumns() const;
-    StockListPage *stockListPage() const { return m_stockPage; }
-    BasketPage *basketPage() const { return m_basketPage; }
-    Sepet &sepet() { return m_sepet; }
-    QWidget *tab(const QString &name) const;
-
+    QTabWidget *pages() const { return m_pages; }
+    QMenu *generalMenu() const { return m_menu; }
+    QAction *reportsAction() const { return m_reports; }
+    QPushButton *otherCustomerButton() const { return m_otherCustomer; }
+    QLineEdit *searchBox() const { return m_searchBox; }
+    BusyIndicator *busyImage(const QString &name) const;
+    // The page of the tab named `name` in the page table.
+    Page *page(const QString &name) const;
+    template <class P>
+    P *page() const {
+        return findChild<P *>();
+    }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -57,37 +60,29 @@ private:
     QWidget *buildHeader();
     QWidget *buildSearchRow();
     QWidget *buildLegendRow();
+    void buildPages();
     void buildMenu();
-    bool GirisYap();
-    void adaptToUserKind(int kind);
+    bool signIn();
+    void applyUserKind(int kind);
     void startupLoads();
-    static void AnaBilgiAl(const QPointer<TForm1> &window, const TSonucBilgisi &s);
 
-    ServerConnection m_bagc;
-    TSonucBilgisi m_sbilgi;
-    int _acilisadet = 0;
-    bool _acilisgoruldu = false;
-    Sepet m_sepet;
-    StockListPage *m_stockPage = nullptr;
-    BasketPage *m_basketPage = nullptr;
+    const AppContext &m_app;
+    ServerConnection m_connection;
+    TSonucBilgisi m_session;
+    ServerCalls m_calls{m_connection, m_app};
+    PageHost *m_host = nullptr;
+    std::vector<Page *> m_pageList;
+    std::map<QString, BusyIndicator *> m_busyImages;
 
-    QLabel *m_kullanicilbl = nullptr;
-    QLabel *m_cariadilbl = nullptr;
-    QLabel *m_saticilbl = nullptr;
-    QLineEdit *m_araedit = nullptr;
-    QPushButton *m_musteritus = nullptr;
+    QLabel *m_userLabel = nullptr;
+    QLabel *m_customerLabel = nullptr;
+    QLabel *m_salespersonLabel = nullptr;
+    QLineEdit *m_searchBox = nullptr;
+    QPushButton *m_otherCustomer = nullptr;
     QTabWidget *m_pages = nullptr;
     QMenu *m_menu = nullptr;
-    QAction *m_raporlar = nullptr;
+    QAction *m_reports = nullptr;
     QAction *m_webSite = nullptr;
-
-public:
-    BusyIndicator *gifstokara = nullptr;
-    BusyIndicator *gifyeniler = nullptr;
-    BusyIndicator *gifkampanyali = nullptr;
-    BusyIndicator *gifduyuru = nullptr;
-    BusyIndicator *gifoncekiler = nullptr;
-    BusyIndicator *gifekstre = nullptr;
 };
 
 } // namespace varnel

@@ -3,10 +3,10 @@
 
 #include "mainwindow.h"
 
+#include "app/pagetable.h"
 #include "catalogue/searchtext.h"
-#include "ordering/basketlineeditor.h"
-#include "catalogue/stocklistpage.h"
-#include "ordering/basketpage.h"
+#include "shell/page.h"
+#include "shell/pagehost.h"
 #include "widgets/badgetabbar.h"
 #include "widgets/busyindicator.h"
 #include "widgets/statusicons.h"
@@ -46,27 +46,9 @@ QIcon menuIcon() {
     return QIcon(pixmap);
 }
 
-struct TabLook {
-    const char *name;
-    const char *caption;
-    QStyle::StandardPixmap icon;
-};
-
-const TabLook kTabs[] = {
-    {"sstoklistesi", "Stok Listesi", QStyle::SP_FileDialogContentsView},
-    {"ssepet", "Sepet", QStyle::SP_DialogSaveButton},
-    {"sonceki", "Önceki Siparişler", QStyle::SP_FileDialogDetailedView},
-    {"sccariekstre", "Cari Ekstre", QStyle::SP_FileDialogListView},
-    {"syeniler", "Yeni Stoklar", QStyle::SP_FileDialogNewFolder},
-    {"skampanyali", "Kampanyalı Stoklar", QStyle::SP_DialogApplyButton},
-    {"sTabSheetduyuru", "Duyurular", QStyle::SP_MessageBoxInformation},
-    {"sTabbakiyeler", "Bakiyeler", QStyle::SP_FileDialogInfoView},
-    {"ss", "Sanal Pos", QStyle::SP_DriveNetIcon},
-};
-
 } // namespace
 
-void TForm1::buildLayout() {
+void MainWindow::buildLayout() {
     resize(1350, 710);
     auto *central = new QWidget(this);
     auto *column = new QVBoxLayout(central);
@@ -87,26 +69,7 @@ void TForm1::buildLayout() {
     // All nine tabs stay in sight on a wide screen; a narrow one scrolls them rather than
     // making the window wider than the screen.
     m_pages->setUsesScrollButtons(true);
-    m_stockPage = new StockListPage(
-        StockListPage::Parts{m_pages, m_araedit, gifstokara, &m_bagc, &m_sbilgi}, m_pages);
-    connect(m_stockPage, &StockListPage::sepeteEkle, this, [this](qint64 row) {
-        if (const auto stok = m_stockPage->stok())
-            SepeteEkle(this, m_bagc, m_sbilgi, m_sepet).stokListesindenSec(*stok, std::size_t(row));
-    });
-    m_basketPage = new BasketPage(
-        BasketPage::Parts{m_pages, m_araedit, &m_bagc, &m_sbilgi, &m_sepet}, m_pages);
-    for (const TabLook &look : kTabs) {
-        QWidget *page = look.name == std::string_view("sstoklistesi") ? m_stockPage
-                        : look.name == std::string_view("ssepet")     ? m_basketPage
-                                                                      : new QWidget(m_pages);
-        page->setObjectName(QString::fromLatin1(look.name));
-        m_pages->addTab(page, standardIcon(look.icon), QString::fromUtf8(look.caption));
-    }
-    m_pages->setCurrentIndex(0);
-    connect(m_pages, &QTabWidget::currentChanged, this, [this] {
-        if (m_pages->currentWidget() == m_basketPage)
-            m_basketPage->ssepetShow();
-    });
+    buildPages();
     column->addWidget(m_pages, 1);
 
     column->addWidget(buildLegendRow());
@@ -118,7 +81,24 @@ void TForm1::buildLayout() {
     setCentralWidget(central);
 }
 
-QWidget *TForm1::buildHeader() {
+void MainWindow::buildPages() {
+    m_host = new PageHost(m_pages, m_searchBox, this);
+    for (const PageRow &row : pageTable()) {
+        const PageContext context{m_app, m_calls, m_session, *m_host,
+                                  row.busyImage ? busyImage(QString::fromLatin1(row.busyImage)) : nullptr};
+        Page *page = row.make(context, m_pages);
+        page->setObjectName(QString::fromLatin1(row.name));
+        m_pages->addTab(page, standardIcon(row.icon), QString::fromUtf8(row.caption));
+        m_pageList.push_back(page);
+    }
+    m_pages->setCurrentIndex(0);
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index >= 0 && std::size_t(index) < m_pageList.size())
+            m_pageList[std::size_t(index)]->shown();
+    });
+}
+
+QWidget *MainWindow::buildHeader() {
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("baslik"));
     header->setFixedHeight(100);
@@ -132,7 +112,7 @@ QWidget *TForm1::buildHeader() {
     auto *labels = new QGridLayout;
     const QString captions[] = {QStringLiteral("Kullanıcı: "), QStringLiteral("Firma: "),
                                 QStringLiteral("Temsilci: ")};
-    QLabel **values[] = {&m_kullanicilbl, &m_cariadilbl, &m_saticilbl};
+    QLabel **values[] = {&m_userLabel, &m_customerLabel, &m_salespersonLabel};
     const char *names[] = {"kullanicilbl", "cariadilbl", "saticilbl"};
     for (int i = 0; i < 3; ++i) {
         labels->addWidget(new QLabel(captions[i], header), i, 0);
@@ -161,7 +141,7 @@ QWidget *TForm1::buildHeader() {
     return header;
 }
 
-QWidget *TForm1::buildSearchRow() {
+QWidget *MainWindow::buildSearchRow() {
     auto *searchRow = new QWidget(this);
     searchRow->setFixedHeight(35);
     auto *row = new QHBoxLayout(searchRow);
@@ -170,48 +150,47 @@ QWidget *TForm1::buildSearchRow() {
     auto *icon = new QLabel(searchRow);
     icon->setPixmap(standardIcon(QStyle::SP_FileDialogContentsView).pixmap(20, 20));
     row->addWidget(icon);
-    m_araedit = new QLineEdit(searchRow);
-    m_araedit->setObjectName(QStringLiteral("araedit"));
-    QFont font = m_araedit->font();
+    m_searchBox = new QLineEdit(searchRow);
+    m_searchBox->setObjectName(QStringLiteral("araedit"));
+    QFont font = m_searchBox->font();
     font.setPixelSize(20);
-    m_araedit->setFont(font);
-    m_araedit->setMaximumWidth(420);
-    m_araedit->setValidator(new SearchTextValidator(m_araedit));
-    row->addWidget(m_araedit);
+    m_searchBox->setFont(font);
+    m_searchBox->setMaximumWidth(420);
+    m_searchBox->setValidator(new SearchTextValidator(m_searchBox));
+    row->addWidget(m_searchBox);
 
-    auto *ara = new QToolButton(searchRow);
-    ara->setObjectName(QStringLiteral("SpeedButton2"));
-    ara->setToolTip(QStringLiteral("Ara"));
-    ara->setIcon(standardIcon(QStyle::SP_ArrowRight));
-    auto *temizle = new QToolButton(searchRow);
-    temizle->setObjectName(QStringLiteral("SpeedButton1"));
-    temizle->setToolTip(QStringLiteral("Temizle"));
-    temizle->setIcon(standardIcon(QStyle::SP_DialogResetButton));
-    row->addWidget(ara);
-    row->addWidget(temizle);
-    // The stock page is made after this row; the buttons reach it through the window.
-    connect(ara, &QToolButton::clicked, this, [this] { m_stockPage->SpeedButton2Click(); });
-    connect(temizle, &QToolButton::clicked, this, [this] { m_stockPage->SpeedButton1Click(); });
+    auto *searchButton = new QToolButton(searchRow);
+    searchButton->setObjectName(QStringLiteral("SpeedButton2"));
+    searchButton->setToolTip(QStringLiteral("Ara"));
+    searchButton->setIcon(standardIcon(QStyle::SP_ArrowRight));
+    auto *clearButton = new QToolButton(searchRow);
+    clearButton->setObjectName(QStringLiteral("SpeedButton1"));
+    clearButton->setToolTip(QStringLiteral("Temizle"));
+    clearButton->setIcon(standardIcon(QStyle::SP_DialogResetButton));
+    row->addWidget(searchButton);
+    row->addWidget(clearButton);
+    // The pages are made after this row; the window only says what was asked for.
+    connect(searchButton, &QToolButton::clicked, this, [this] { m_host->requestSearch(); });
+    connect(clearButton, &QToolButton::clicked, this, [this] { m_host->requestClear(); });
+    connect(m_searchBox, &QLineEdit::returnPressed, this, [this] { m_host->requestSearch(); });
 
-    m_musteritus = new QPushButton(QStringLiteral("Başka Cari Seç"), searchRow);
-    m_musteritus->setObjectName(QStringLiteral("musteritus"));
-    m_musteritus->setVisible(false);
-    row->addWidget(m_musteritus);
+    m_otherCustomer = new QPushButton(QStringLiteral("Başka Cari Seç"), searchRow);
+    m_otherCustomer->setObjectName(QStringLiteral("musteritus"));
+    m_otherCustomer->setVisible(false);
+    row->addWidget(m_otherCustomer);
 
-    BusyIndicator **busy[] = {&gifstokara,    &gifyeniler,   &gifkampanyali,
-                              &gifduyuru,     &gifoncekiler, &gifekstre};
-    const char *names[] = {"gifstokara", "gifyeniler",  "gifkampanyali",
-                           "gifduyuru",  "gifoncekiler", "gifekstre"};
-    for (int i = 0; i < 6; ++i) {
-        *busy[i] = new BusyIndicator(QSize(28, 27), searchRow);
-        (*busy[i])->setObjectName(QString::fromLatin1(names[i]));
-        row->addWidget(*busy[i]);
+    for (const char *name : {"gifstokara", "gifyeniler", "gifkampanyali", "gifduyuru",
+                             "gifoncekiler", "gifekstre"}) {
+        auto *busy = new BusyIndicator(QSize(28, 27), searchRow);
+        busy->setObjectName(QString::fromLatin1(name));
+        row->addWidget(busy);
+        m_busyImages[busy->objectName()] = busy;
     }
     row->addStretch();
     return searchRow;
 }
 
-QWidget *TForm1::buildLegendRow() {
+QWidget *MainWindow::buildLegendRow() {
     auto *legend = new QWidget(this);
     legend->setObjectName(QStringLiteral("durumAciklamasi"));
     legend->setFixedHeight(27);
@@ -235,7 +214,7 @@ QWidget *TForm1::buildLegendRow() {
     return legend;
 }
 
-void TForm1::buildMenu() {
+void MainWindow::buildMenu() {
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("Genelmenu"));
     // The mail and password forms come with their own windows; until then they are shown
@@ -252,18 +231,18 @@ void TForm1::buildMenu() {
     m_webSite->setObjectName(QStringLiteral("webSitesi"));
     connect(m_webSite, &QAction::triggered, this, [this] {
         QDesktopServices::openUrl(QUrl(m_webSite->text()));
-        m_araedit->selectAll();
-        m_araedit->setFocus();
+        m_searchBox->selectAll();
+        m_searchBox->setFocus();
     });
     m_menu->addSeparator();
     QAction *exit = m_menu->addAction(QStringLiteral("Çıkış"));
     exit->setObjectName(QStringLiteral("G1"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
     m_menu->addSeparator();
-    m_raporlar = m_menu->addAction(QStringLiteral("Raporlar"));
-    m_raporlar->setObjectName(QStringLiteral("R1"));
-    m_raporlar->setVisible(false);
-    m_raporlar->setEnabled(false); // the reports window comes with its own work
+    m_reports = m_menu->addAction(QStringLiteral("Raporlar"));
+    m_reports->setObjectName(QStringLiteral("R1"));
+    m_reports->setVisible(false);
+    m_reports->setEnabled(false); // the reports window comes with its own work
 }
 
 } // namespace varnel

@@ -17,9 +17,9 @@ using namespace varnel::bench;
 namespace {
 
 // The basket load's call: SepetVer2 for the signed-in customer.
-double bareLoad(TForm1 &window, std::size_t &rows) {
+double bareLoad(MainWindow &window, std::size_t &rows) {
     return bareCall(window, [&](TServerMethods1Client &client) {
-        rows = client.SepetVer2(window.sbilgi().FCARINO).rowCount();
+        rows = client.SepetVer2(window.session().FCARINO).rowCount();
     });
 }
 
@@ -32,8 +32,8 @@ struct WindowRun {
     int rows = -1;
 };
 
-WindowRun showBasket(TForm1 &window) {
-    QTabWidget *tabs = window.sPageControl1();
+WindowRun showBasket(MainWindow &window) {
+    QTabWidget *tabs = window.pages();
     BasketPage *page = window.basketPage();
     tabs->setCurrentIndex(0);
     settle();
@@ -77,7 +77,7 @@ int main(int argc, char **argv) {
                 return 1;
     }
     const auto server = serveForClient(db);
-    TForm1 window;
+    MainWindow window;
     if (!showSignedInWindow(window))
         return 1;
 

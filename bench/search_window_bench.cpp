@@ -31,9 +31,9 @@ constexpr double kFrameMs = 16.0;
 const char *const kTexts[] = {"TERMOSTAT KEMRA 1.6 16V", "TERMOSTAT BORENA", "SOL ALVERA"};
 
 // The search's background call: StokAraGetir for `text` with the window's session.
-double bareSearch(TForm1 &window, const std::string &text, std::size_t &rows) {
+double bareSearch(MainWindow &window, const std::string &text, std::size_t &rows) {
     return bareCall(window, [&](TServerMethods1Client &client) {
-        rows = client.StokAraGetir(text, window.sbilgi()).rowCount();
+        rows = client.StokAraGetir(text, window.session()).rowCount();
     });
 }
 
@@ -55,15 +55,15 @@ struct WindowRun {
     int rows = -1;
 };
 
-WindowRun searchInWindow(TForm1 &window, const QString &text) {
-    StockListPage *page = window.stockListPage();
+WindowRun searchInWindow(MainWindow &window, const QString &text) {
+    StockListPage *page = window.stockPage();
     DataGridModel *model = page->grid()->model();
     QWidget *viewport = page->grid()->view()->viewport();
 
     // From an empty, painted grid, as after "Temizle".
-    page->SpeedButton1Click();
+    page->clear();
     settle();
-    window.araedit()->setText(text);
+    window.searchBox()->setText(text);
     settle();
 
     QElapsedTimer clock;
@@ -91,7 +91,7 @@ WindowRun searchInWindow(TForm1 &window, const QString &text) {
 
     cpuAtKey = threadCpuMs();
     clock.start();
-    QTest::keyClick(window.araedit(), Qt::Key_Return);
+    QTest::keyClick(window.searchBox(), Qt::Key_Return);
     run->keyReturned = msSince(clock);
     while (watch.paintStart < 0) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -166,11 +166,11 @@ int main(int argc, char **argv) {
         return 2;
     }
     const auto server = serveForClient(db);
-    TForm1 window;
+    MainWindow window;
     if (!showSignedInWindow(window))
         return 1;
 
-    DataGrid *grid = window.stockListPage()->grid();
+    DataGrid *grid = window.stockPage()->grid();
     std::printf("store %s; window %d×%d (narrowest %d px), grid viewport %d×%d; median of %d runs after "
                 "one warm-up\n\n",
                 db.c_str(), window.width(), window.height(), window.minimumSizeHint().width(),
@@ -236,7 +236,7 @@ int main(int argc, char **argv) {
     printScroll("wide layout (1920 px)", grid, scrollThrough(grid, 3));
     // Narrow windows draw the price block instead of the four price columns. The window does
     // not get narrower than its minimum width, so the page is given the narrow layout directly.
-    window.stockListPage()->StokKolonDuzenle(1024);
+    window.stockPage()->layoutColumns(1024);
     settle();
     const int narrowPageRows = grid->view()->verticalScrollBar()->pageStep();
     printScroll("narrow layout (1024 px)", grid, scrollThrough(grid, narrowPageRows));

@@ -59,18 +59,18 @@ int main(int argc, char **argv) {
         QTimer driver;
         driver.setInterval(1);
         QObject::connect(&driver, &QTimer::timeout, &driver, [&] {
-            auto *dialog = qobject_cast<Tgirisform *>(QApplication::activeModalWidget());
+            auto *dialog = qobject_cast<SignInDialog *>(QApplication::activeModalWidget());
             if (!dialog || pressedAt >= 0)
                 return;
             dialogAt = clock.nsecsElapsed() / 1e6;
             dialog->adi()->setText("BAYI");
             dialog->sifre()->setText("1234");
             pressedAt = clock.nsecsElapsed() / 1e6;
-            dialog->girisButton()->click();
+            dialog->signInButton()->click();
         });
         driver.start();
-        TForm1 window;
-        if (!window.FormCreate())
+        MainWindow window;
+        if (!window.start())
             return 1;
         window.show();
         QApplication::processEvents();

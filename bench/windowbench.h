@@ -73,7 +73,7 @@ inline void prepareProcess() {
 
 // Signs `window` in as BAYI and shows it as a maximized window on a 1920×1080 screen; false
 // when the program would end.
-inline bool showSignedInWindow(TForm1 &window) {
+inline bool showSignedInWindow(MainWindow &window) {
     if (!test::signIn(window))
         return false;
     window.resize(1920, 1040);
@@ -84,11 +84,11 @@ inline bool showSignedInWindow(TForm1 &window) {
 
 // The bare round trip of a page's load: a fresh copy of the window's connection opened,
 // `call` made on it (its answer decoded), closed. Wall time in ms.
-template <typename Call> double bareCall(TForm1 &window, Call call) {
+template <typename Call> double bareCall(MainWindow &window, Call call) {
     QElapsedTimer clock;
     clock.start();
-    const auto connection = window.bagc().copy();
-    if (!BaglantiAc(*connection, 0)) {
+    const auto connection = window.connection().copy();
+    if (!openWithRetries(*connection, 0)) {
         std::fprintf(stderr, "cannot connect to the server\n");
         std::exit(1);
     }

@@ -2,8 +2,7 @@
 
 #include "stockdetaildialog.h"
 
-#include "shell/messagedialog.h"
-#include "server/servermethods1client.h"
+#include "shell/servercall.h"
 
 #include <QMessageBox>
 
@@ -25,25 +24,40 @@ QString errorKind(const std::exception &e) {
 
 } // namespace
 
-bool ResimYukle(ServerConnection &bagc, int stokno, Tstokayarinti &dialog) {
-    if (!BaglantiAc(bagc, 1))
+bool loadServerPicture(const ServerCalls &calls, int stockNumber, StockDetailDialog &dialog) {
+    struct Picture {
+        Bytes bytes;
+        std::int64_t announced = 0;
+    };
+    const auto picture = calls.onMain(
+        [stockNumber](TServerMethods1Client &client) {
+            Picture p;
+            p.bytes = client.ResimVer5(stockNumber, p.announced);
+            return p;
+        },
+        OnFailure::Quiet);
+    if (picture.isUnreachable()) {
+        calls.report(picture);
         return false;
-    bool shown = false;
-    try {
-        TServerMethods1Client client(bagc);
-        std::int64_t boy = 0;
-        const Bytes bytes = client.ResimVer5(stokno, boy);
-        // Only a picture whose every announced byte arrived is shown.
-        if (boy > 0 && static_cast<std::int64_t>(bytes.size()) == boy)
-            shown = dialog.resmiYukle(QByteArray(reinterpret_cast<const char *>(bytes.data()),
-                                                 static_cast<qsizetype>(bytes.size())),
-                                      "JPEG");
-    } catch (const std::exception &e) {
-        QMessageBox::information(&dialog, QString(),
-                                 errorKind(e) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }
-    bagc.close();
-    return shown;
+    if (!picture) {
+        try {
+            std::rethrow_exception(picture.error());
+        } catch (const std::exception &e) {
+            QMessageBox::information(&dialog, QString(),
+                                     errorKind(e) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        } catch (...) {
+            QMessageBox::information(&dialog, QString(), messageOf(picture.error()));
+        }
+        return false;
+    }
+    // Only a picture whose every announced byte arrived is shown.
+    const Bytes &bytes = picture->bytes;
+    if (picture->announced <= 0 || static_cast<std::int64_t>(bytes.size()) != picture->announced)
+        return false;
+    return dialog.showPicture(QByteArray(reinterpret_cast<const char *>(bytes.data()),
+                                         static_cast<qsizetype>(bytes.size())),
+                              "JPEG");
 }
 
 } // namespace varnel

@@ -4,7 +4,7 @@
 
 #include "shell/async.h"
 #include "core/formats.h"
-#include "shell/configuration.h"
+#include "shell/appcontext.h"
 #include "server/errors.h"
 #include "server/httpget.h"
 #include "widgets/amountbox.h"
@@ -46,24 +46,25 @@ QLabel *caption(const QString &text, int pixelSize, QWidget *parent) {
     return label;
 }
 
-QString pictureAddress(int stokno) {
-    QUrl url(configuration().webRoot + QStringLiteral("resimgoster.ashx"));
+QString pictureAddress(const QString &webRoot, int stockNumber) {
+    QUrl url(webRoot + QStringLiteral("resimgoster.ashx"));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("id"), QString::number(stokno));
+    query.addQueryItem(QStringLiteral("id"), QString::number(stockNumber));
     url.setQuery(query);
     return url.toString();
 }
 
 } // namespace
 
-Tstokayarinti::Tstokayarinti(QWidget *parent) : QDialog(parent) {
+StockDetailDialog::StockDetailDialog(const AppContext &app, QWidget *parent)
+    : QDialog(parent), m_app(app) {
     setObjectName(QStringLiteral("stokayarinti"));
     setWindowTitle(QStringLiteral("Sepete Ekle"));
     resize(550, 631);
     auto *layout = new QVBoxLayout(this);
 
     auto *top = new QGridLayout;
-    QLabel **values[] = {&barkod, &adi, &finishkod, &marka, &model};
+    QLabel **values[] = {&barcode, &itemName, &finishCode, &brand, &modelLabel};
     const char *captions[] = {"Barkod:", "Açıklama:", "Finish Kod:", "Marka:", "Model:"};
     const char *names[] = {"barkod", "adi", "finishkod", "marka", "model"};
     for (int i = 0; i < 5; ++i) {
@@ -76,31 +77,31 @@ Tstokayarinti::Tstokayarinti(QWidget *parent) : QDialog(parent) {
     top->setColumnStretch(1, 1);
     layout->addLayout(top);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->setMinimumSize(350, 254);
-    Image1->setPixmap(placeholderPicture());
-    layout->addWidget(Image1, 1);
+    picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setMinimumSize(350, 254);
+    picture->setPixmap(placeholderPicture());
+    layout->addWidget(picture, 1);
 
     auto *bottom = new QGridLayout;
-    adet = new QSpinBox(this);
-    adet->setObjectName(QStringLiteral("adet"));
-    adet->setRange(1, 10000);
-    adet->setValue(1);
-    adet->setStyleSheet(QStringLiteral("background: rgb(246, 249, 251);"));
-    birimfiyat = new AmountBox(this);
-    birimfiyat->setObjectName(QStringLiteral("birimfiyat"));
-    indtutar = new AmountBox(this);
-    indtutar->setObjectName(QStringLiteral("indtutar"));
-    kdvdahiltutar = new AmountBox(this);
-    kdvdahiltutar->setObjectName(QStringLiteral("kdvdahiltutar"));
-    geneltutar = new AmountBox(this);
-    geneltutar->setObjectName(QStringLiteral("geneltutar"));
-    Label2 = caption(QStringLiteral("Fiyat:"), 20, this);
-    indirimoran = caption(QStringLiteral("İndirim:"), 20, this);
-    QWidget *boxes[] = {adet, birimfiyat, indtutar, kdvdahiltutar, geneltutar};
-    QLabel *labels[] = {caption(QStringLiteral("Adet:"), 20, this), Label2, indirimoran,
+    quantity = new QSpinBox(this);
+    quantity->setObjectName(QStringLiteral("adet"));
+    quantity->setRange(1, 10000);
+    quantity->setValue(1);
+    quantity->setStyleSheet(QStringLiteral("background: rgb(246, 249, 251);"));
+    unitPrice = new AmountBox(this);
+    unitPrice->setObjectName(QStringLiteral("birimfiyat"));
+    discountAmountBox = new AmountBox(this);
+    discountAmountBox->setObjectName(QStringLiteral("indtutar"));
+    priceWithVatBox = new AmountBox(this);
+    priceWithVatBox->setObjectName(QStringLiteral("kdvdahiltutar"));
+    totalBox = new AmountBox(this);
+    totalBox->setObjectName(QStringLiteral("geneltutar"));
+    priceCaption = caption(QStringLiteral("Fiyat:"), 20, this);
+    discountCaption = caption(QStringLiteral("İndirim:"), 20, this);
+    QWidget *boxes[] = {quantity, unitPrice, discountAmountBox, priceWithVatBox, totalBox};
+    QLabel *labels[] = {caption(QStringLiteral("Adet:"), 20, this), priceCaption, discountCaption,
                         caption(QStringLiteral("KDV Dahil:"), 20, this),
                         caption(QStringLiteral("Tutar:"), 20, this)};
     for (int i = 0; i < 5; ++i) {
@@ -110,105 +111,105 @@ Tstokayarinti::Tstokayarinti(QWidget *parent) : QDialog(parent) {
         bottom->addWidget(labels[i], i, 0);
         bottom->addWidget(boxes[i], i, 1);
     }
-    ParcaliTus1 = new QPushButton(QStringLiteral("Sipariş ekle"), this);
-    ParcaliTus1->setObjectName(QStringLiteral("ParcaliTus1"));
-    ParcaliTus2 = new QPushButton(QStringLiteral("Vazgeç"), this);
-    ParcaliTus2->setObjectName(QStringLiteral("ParcaliTus2"));
-    ParcaliTus1->setAutoDefault(false);
-    ParcaliTus2->setAutoDefault(false);
-    bottom->addWidget(ParcaliTus1, 0, 2, 2, 1);
-    bottom->addWidget(ParcaliTus2, 3, 2, 2, 1);
+    addButton = new QPushButton(QStringLiteral("Sipariş ekle"), this);
+    addButton->setObjectName(QStringLiteral("ParcaliTus1"));
+    cancelButton = new QPushButton(QStringLiteral("Vazgeç"), this);
+    cancelButton->setObjectName(QStringLiteral("ParcaliTus2"));
+    addButton->setAutoDefault(false);
+    cancelButton->setAutoDefault(false);
+    bottom->addWidget(addButton, 0, 2, 2, 1);
+    bottom->addWidget(cancelButton, 3, 2, 2, 1);
     layout->addLayout(bottom);
 
-    connect(ParcaliTus1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ParcaliTus2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(adet, &QSpinBox::valueChanged, this, [this] {
-        TutarYaz();
-        Hesapla();
+    connect(addButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(quantity, &QSpinBox::valueChanged, this, [this] {
+        showTotalForQuantity();
+        recompute();
     });
-    adet->installEventFilter(this);
-    for (AmountBox *box : {birimfiyat, indtutar, kdvdahiltutar, geneltutar})
+    quantity->installEventFilter(this);
+    for (AmountBox *box : {unitPrice, discountAmountBox, priceWithVatBox, totalBox})
         box->installEventFilter(this);
-    adet->setFocus();
+    quantity->setFocus();
 }
 
-void Tstokayarinti::setItem(const QString &barkodText, const QString &adiText,
+void StockDetailDialog::setItem(const QString &barkodText, const QString &adiText,
                             const QString &finishText, const QString &markaText,
                             const QString &modelText) {
-    barkod->setText(barkodText);
-    adi->setText(adiText);
-    finishkod->setText(finishText);
-    marka->setText(markaText);
-    model->setText(modelText);
+    barcode->setText(barkodText);
+    itemName->setText(adiText);
+    finishCode->setText(finishText);
+    brand->setText(markaText);
+    modelLabel->setText(modelText);
 }
 
-int Tstokayarinti::miktar() const { return adet->value(); }
+int StockDetailDialog::quantityValue() const { return quantity->value(); }
 
-void Tstokayarinti::Hesapla() {
-    const SatirHesabi s = varnel::Hesapla(birimfiyat->value(), miktar(), ind, kdvoran);
-    indtutar->setValue(s.indirimTutari);
-    kdvdahiltutar->setValue(s.kdvDahil);
-    geneltutar->setValue(s.tutar);
+void StockDetailDialog::recompute() {
+    const LineFigures s = varnel::computeLine(unitPrice->value(), quantityValue(), discountRates, vatRate);
+    discountAmountBox->setValue(s.discountAmount);
+    priceWithVatBox->setValue(s.unitPriceWithVat);
+    totalBox->setValue(s.total);
 }
 
-void Tstokayarinti::TutarYaz() { geneltutar->setValue(Yuvarla(miktar() * kdvlifiyat)); }
+void StockDetailDialog::showTotalForQuantity() { totalBox->setValue(roundToCents(quantityValue() * unitPriceWithVat)); }
 
-bool Tstokayarinti::resmiYukle(const QByteArray &bytes, const char *format) {
-    QPixmap picture;
-    if (!picture.loadFromData(bytes, format))
+bool StockDetailDialog::showPicture(const QByteArray &bytes, const char *format) {
+    QPixmap decoded;
+    if (!decoded.loadFromData(bytes, format))
         return false;
-    const QSize area = Image1->size().expandedTo(QSize(350, 254));
-    if (picture.width() > area.width() || picture.height() > area.height())
-        picture = picture.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    Image1->setPixmap(picture);
+    const QSize area = picture->size().expandedTo(QSize(350, 254));
+    if (decoded.width() > area.width() || decoded.height() > area.height())
+        decoded = decoded.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture->setPixmap(decoded);
     return true;
 }
 
-void Tstokayarinti::showEvent(QShowEvent *event) {
+void StockDetailDialog::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    TutarYaz();
+    showTotalForQuantity();
 }
 
-void Tstokayarinti::changeEvent(QEvent *event) {
+void StockDetailDialog::changeEvent(QEvent *event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        ResimGoster();
-        adet->selectAll();
+        loadWebPicture();
+        quantity->selectAll();
     }
 }
 
-bool Tstokayarinti::eventFilter(QObject *watched, QEvent *event) {
+bool StockDetailDialog::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (enter && watched == adet) {
+        if (enter && watched == quantity) {
             accept();
             return true;
         }
-        if (enter && watched == birimfiyat)
+        if (enter && watched == unitPrice)
             return true;
     }
-    if (event->type() == QEvent::KeyRelease && watched != adet)
-        Hesapla();
+    if (event->type() == QEvent::KeyRelease && watched != quantity)
+        recompute();
     return QDialog::eventFilter(watched, event);
 }
 
-void Tstokayarinti::ResimGoster() {
+void StockDetailDialog::loadWebPicture() {
     auto body = std::make_shared<QByteArray>();
-    const std::string address = pictureAddress(_stokno).toStdString();
+    const std::string address = pictureAddress(m_app.configuration.webRoot, stockNumber).toStdString();
     Async([body, address] {
         try {
             using namespace std::chrono_literals;
             const HttpGetResult answer = httpGet(address, 5000ms, 5000ms);
-            if (answer.body.size() >= kEnKucukResim)
+            if (answer.body.size() >= kSmallestPicture)
                 *body = QByteArray::fromStdString(answer.body);
         } catch (const ConnectionError &) {
             // No picture from the web site: the one shown stays.
         }
     }).Await(this, [this, body] {
         if (!body->isEmpty())
-            resmiYukle(*body);
-    });
+            showPicture(*body);
+    }, m_app.showError);
 }
 
 } // namespace varnel

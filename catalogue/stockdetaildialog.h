@@ -11,46 +11,47 @@ class QSpinBox;
 namespace varnel {
 
 class AmountBox;
+struct AppContext;
 
 // The stock detail dialog: the item, its picture, a quantity and the prices, recomputed while
 // the user types. The flows that open it fill it and read it back.
-class Tstokayarinti : public QDialog {
+class StockDetailDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Tstokayarinti(QWidget *parent = nullptr);
+    explicit StockDetailDialog(const AppContext &app, QWidget *parent = nullptr);
 
     // The item's identity in the top panel.
-    void setItem(const QString &barkod, const QString &adi, const QString &finishkod,
-                 const QString &marka, const QString &model);
+    void setItem(const QString &barcode, const QString &itemName, const QString &finishCode,
+                 const QString &brand, const QString &modelLabel);
 
-    QLabel *barkod;
-    QLabel *adi;
-    QLabel *finishkod;
-    QLabel *marka;
-    QLabel *model;
-    QLabel *Image1;
-    QSpinBox *adet;
-    QLabel *Label2;
-    AmountBox *birimfiyat;
-    QLabel *indirimoran;
-    AmountBox *indtutar;
-    AmountBox *kdvdahiltutar;
-    AmountBox *geneltutar;
-    QPushButton *ParcaliTus1;
-    QPushButton *ParcaliTus2;
+    QLabel *barcode;
+    QLabel *itemName;
+    QLabel *finishCode;
+    QLabel *brand;
+    QLabel *modelLabel;
+    QLabel *picture;
+    QSpinBox *quantity;
+    QLabel *priceCaption;
+    AmountBox *unitPrice;
+    QLabel *discountCaption;
+    AmountBox *discountAmountBox;
+    AmountBox *priceWithVatBox;
+    AmountBox *totalBox;
+    QPushButton *addButton;
+    QPushButton *cancelButton;
 
-    double kdvlifiyat = 0;
-    double kdvoran = 0;
-    std::array<double, 4> ind{}; // ind1 … ind4
-    int _stokno = 0;
+    double unitPriceWithVat = 0;
+    double vatRate = 0;
+    std::array<double, 4> discountRates{}; // the four discount rates in order
+    int stockNumber = 0;
 
-    void Hesapla();
-    void TutarYaz();
+    void recompute();
+    void showTotalForQuantity();
     // Puts picture bytes in place of the current picture; bytes that do not decode change
     // nothing. False when they did not decode.
-    bool resmiYukle(const QByteArray &bytes, const char *format = nullptr);
-    // Starts the web picture load for _stokno; runs each time the dialog becomes active.
-    void ResimGoster();
+    bool showPicture(const QByteArray &bytes, const char *format = nullptr);
+    // Starts the web picture load for stockNumber; runs each time the dialog becomes active.
+    void loadWebPicture();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -58,11 +59,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    int miktar() const;
+    int quantityValue() const;
+
+    const AppContext &m_app;
 };
 
 // Fetches the item's picture from the web site in the background: an answer of fewer than
 // 1200 bytes, or one that does not decode, leaves the picture as it is.
-inline constexpr int kEnKucukResim = 1200;
+inline constexpr int kSmallestPicture = 1200;
 
 } // namespace varnel

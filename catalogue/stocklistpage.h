@@ -1,70 +1,49 @@
 #pragma once
 
 #include "server/datatable.h"
+#include "shell/page.h"
 
-#include <QWidget>
-
-#include <functional>
 #include <memory>
 
-class QLineEdit;
 class QMenu;
-class QTabWidget;
 
 namespace varnel {
 
-class BusyIndicator;
 class DataGrid;
-class ServerConnection;
-struct TSonucBilgisi;
 
-// The stock list tab: the search typed into the main window's search box, its result in the
-// shared grid with the status icons and the price block, and the add-to-basket entry points.
-class StockListPage : public QWidget {
+// The stock list tab: the search the window asks for, its result in the shared grid with the
+// status icons and the price block, and the way into the basket (double-click, "Sepete Ekle").
+class StockListPage : public Page {
     Q_OBJECT
 public:
-    struct Parts {
-        QTabWidget *pages;        // sPageControl1; this page is its tab "sstoklistesi"
-        QLineEdit *araedit;       // the search box
-        BusyIndicator *gifstokara;
-        ServerConnection *bagc;
-        const TSonucBilgisi *sbilgi;
-    };
-    StockListPage(Parts parts, QWidget *parent = nullptr);
+    StockListPage(const PageContext &context, QWidget *parent = nullptr);
 
     DataGrid *grid() const { return m_grid; }
-    QMenu *popstok() const { return m_popstok; }
-    const std::shared_ptr<const DataTable> &stok() const { return m_stok; }
+    QMenu *contextMenu() const { return m_contextMenu; }
+    const std::shared_ptr<const DataTable> &table() const { return m_table; }
 
-    void SpeedButton2Click(); // "Ara"
-    void SpeedButton1Click(); // "Temizle"
-    // The column layout for a main window of `windowWidth` pixels.
-    void StokKolonDuzenle(int windowWidth);
-    // The user-kind rules of the main window, applied to this page's columns: shown means
-    // visible and offered in the column chooser, hidden neither.
+    void applyUserKind(int kind) override;
+    // The column layout for a main window of `width` pixels.
+    void windowWidthChanged(int width) override;
+
+    // The user-kind rules applied to this page's columns: shown means visible and offered in
+    // the column chooser, hidden neither.
     void setColumnShown(const QString &field, bool shown);
-    // Campaign price and flag hidden, also in the wide layout.
-    void hideCampaignColumns();
 
     // Lines of the price block for one row; "\r\n" ends each.
-    static QString fiyatBilgisi(double liste, double kampanya, double net, double kdvli);
-
-signals:
-    // The user asked to put the focused item into the basket (double-click, "Sepete Ekle").
-    void sepeteEkle(qint64 tableRow);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    static QString priceBlockText(double list, double campaign, double net, double withVat);
 
 private:
-    void aramaBaslat();
+    void startSearch(const QString &text);
+    void clear();
+    void chooseCurrentItem();
     void setCaption(const QString &caption);
-    int windowWidth() const;
 
-    Parts m_parts;
+    PageContext m_context;
     DataGrid *m_grid;
-    QMenu *m_popstok;
-    std::shared_ptr<const DataTable> m_stok;
+    QMenu *m_contextMenu;
+    std::shared_ptr<const DataTable> m_table;
+    bool m_searching = false;
     bool m_campaignHidden = false;
 };
 

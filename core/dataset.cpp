@@ -34,12 +34,12 @@ bool isMarked(const DataTable &table, std::size_t row, std::size_t col) {
 
 } // namespace
 
-bool DoluMu(const DataSet &set) {
+bool hasRecords(const DataSet &set) {
     return set.open && set.table.rowCount() > 0;
 }
 
-bool SeciliyeGit(DataSet &set) {
-    if (!DoluMu(set))
+bool goToFirstMarked(DataSet &set) {
+    if (!hasRecords(set))
         return false;
     const DataTable &table = set.table;
     set.recNo = table.rowCount();
@@ -54,14 +54,14 @@ bool SeciliyeGit(DataSet &set) {
     return true;
 }
 
-void SayiBicimiVer(DataSet &set) {
+void setAmountFormat(DataSet &set) {
     const DataTable &table = set.table;
     for (std::size_t col = 0; col < table.columnCount(); ++col) {
         if (table.column(col).type != ColumnType::Float64)
             continue;
         if (set.displayFormats.size() < table.columnCount())
             set.displayFormats.resize(table.columnCount());
-        set.displayFormats[col] = QString::fromLatin1(kSayiBicimi);
+        set.displayFormats[col] = QString::fromLatin1(kAmountFormat);
     }
 }
 

@@ -20,13 +20,13 @@ struct DataSet {
 };
 
 // Open and holding at least one row.
-bool DoluMu(const DataSet &set);
+bool hasRecords(const DataSet &set);
 
 // Moves to the first row whose SEC column is 1 (past the last when none is, or there is no SEC
-// column) and returns true; false, leaving the set alone, when it is not DoluMu.
-bool SeciliyeGit(DataSet &set);
+// column) and returns true; false, leaving the set alone, when it is not hasRecords.
+bool goToFirstMarked(DataSet &set);
 
-// Gives every Float64 column the display format kSayiBicimi; other columns keep theirs.
-void SayiBicimiVer(DataSet &set);
+// Gives every Float64 column the display format kAmountFormat; other columns keep theirs.
+void setAmountFormat(DataSet &set);
 
 } // namespace varnel

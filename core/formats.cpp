@@ -73,7 +73,7 @@ Cents toCents(double x) {
 
 } // namespace
 
-double Yuvarla(double x) {
+double roundToCents(double x) {
     if (!std::isfinite(x))
         return x;
     const Cents c = toCents(x);
@@ -83,7 +83,7 @@ double Yuvarla(double x) {
     return result;
 }
 
-QString SayiBicimi(double x) {
+QString formatAmount(double x) {
     static const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
     if (!std::isfinite(x))
         return turkish.toString(x);

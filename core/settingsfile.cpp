@@ -72,14 +72,14 @@ QByteArray oneLine(QString value) {
 
 } // namespace
 
-std::optional<HatirlananGiris> AyarOku(const QString &folder) {
+std::optional<RememberedSignIn> readRememberedSignIn(const QString &folder) {
     QFile file(folder + kFileName);
     if (!file.exists())
         return std::nullopt;
     if (!file.open(QIODevice::ReadOnly))
         throw failure(QStringLiteral("Ayar dosyası okunamadı: %1: %2").arg(file.fileName(), file.errorString()));
 
-    HatirlananGiris giris;
+    RememberedSignIn signIn;
     bool inSection = false;
     bool seenIsim = false, seenSifre = false, seenHatirla = false;
     for (const QByteArray &line : splitLines(file.readAll())) {
@@ -96,22 +96,22 @@ std::optional<HatirlananGiris> AyarOku(const QString &folder) {
         if (!kv)
             continue;
         if (!seenIsim && sameName(kv->key, kIsim)) {
-            giris.isim = kv->value;
+            signIn.name = kv->value;
             seenIsim = true;
         } else if (!seenSifre && sameName(kv->key, kSifre)) {
-            giris.sifre = kv->value;
+            signIn.password = kv->value;
             seenSifre = true;
         } else if (!seenHatirla && sameName(kv->key, kHatirla)) {
             bool ok = false;
             const int number = kv->value.trimmed().toInt(&ok);
-            giris.hatirla = !ok || number != 0;
+            signIn.remember = !ok || number != 0;
             seenHatirla = true;
         }
     }
-    return giris;
+    return signIn;
 }
 
-void AyarKaydet(const QString &folder, const HatirlananGiris &giris) {
+void saveRememberedSignIn(const QString &folder, const RememberedSignIn &signIn) {
     if (!ensurePrivateFolder(folder))
         throw failure(QStringLiteral("Ayar klasörü oluşturulamadı: %1").arg(folder));
 
@@ -127,9 +127,9 @@ void AyarKaydet(const QString &folder, const HatirlananGiris &giris) {
     }
 
     const QByteArray section = "[kullanici]\n"
-                               "isim=" + oneLine(giris.isim) + "\n"
-                               "sifre=" + oneLine(giris.sifre) + "\n"
-                               + kHatirla.toUtf8() + "=" + (giris.hatirla ? "1" : "0") + "\n";
+                               "isim=" + oneLine(signIn.name) + "\n"
+                               "sifre=" + oneLine(signIn.password) + "\n"
+                               + kHatirla.toUtf8() + "=" + (signIn.remember ? "1" : "0") + "\n";
 
     QByteArray out;
     qsizetype i = 0;

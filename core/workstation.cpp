@@ -54,16 +54,16 @@ void setMachineForTests(const Machine *m) {
     g_testMachine.store(m);
 }
 
-QString BilgisayarAdiAl(const Machine &m) {
+QString computerName(const Machine &m) {
     return m.computerName().left(kMaxNameLength);
 }
 
-QString KullaniciAdiAl(const Machine &m) {
+QString userName(const Machine &m) {
     QString name = m.userName();
     return name.size() > kMaxNameLength ? QString() : name;
 }
 
-QString IcIpAl(const Machine &m) {
+QString internalIp(const Machine &m) {
     // Debian-style hosts files map the host name to 127.0.1.1; that says nothing to the server.
     if (auto resolved = m.hostAddresses())
         for (const QHostAddress &a : *resolved)
@@ -75,7 +75,7 @@ QString IcIpAl(const Machine &m) {
     return QStringLiteral("127.0.0.1");
 }
 
-QString MacAdresiAl(const Machine &m) {
+QString macAddress(const Machine &m) {
     QString text;
     for (const HardwareAddress &address : m.adapterAddresses()) {
         text = formatMac(address);
@@ -85,22 +85,22 @@ QString MacAdresiAl(const Machine &m) {
     return text;
 }
 
-QString DiskSeriNoAl(const Machine &m) {
+QString diskSerial(const Machine &m) {
     std::optional<QString> serial = m.firstDiskSerial();
     if (!serial)
         throw std::runtime_error("Disk seri numarası okunamadı");
     return serial->toUpper();
 }
 
-QString BilgisayarIdAl(const IdAliases &aliases, const Machine &m) {
+QString computerId(const IdAliases &aliases, const Machine &m) {
     QString id;
     try {
-        id = DiskSeriNoAl(m).trimmed();
+        id = diskSerial(m).trimmed();
     } catch (...) {
         id.clear();
     }
     if (id.isEmpty())
-        id = MacAdresiAl(m).trimmed();
+        id = macAddress(m).trimmed();
     id = withoutBlanks(id);
 
     const QString alias1 = withoutBlanks(aliases.serial1);
@@ -132,7 +132,7 @@ bool ensurePrivateFolder(const QString &path) {
     return true;
 }
 
-QString AyarKlasoru(const Machine &m) {
+QString settingsFolder(const Machine &m) {
     const QString base = m.roamingDataLocation();
     if (base.isEmpty())
         return {};
@@ -142,7 +142,7 @@ QString AyarKlasoru(const Machine &m) {
     return folder;
 }
 
-QString BelgelerKlasoru(const Machine &m) {
+QString documentsFolder(const Machine &m) {
     const QString documents = m.documentsLocation();
     return documents.isEmpty() ? QString() : QDir::cleanPath(documents);
 }

@@ -49,25 +49,25 @@ struct IdAliases {
 };
 
 // Computer name cut to 15 characters; empty when unknown.
-QString BilgisayarAdiAl(const Machine &m = machine());
+QString computerName(const Machine &m = machine());
 // User name; empty when unknown or longer than 15 characters.
-QString KullaniciAdiAl(const Machine &m = machine());
+QString userName(const Machine &m = machine());
 // Dotted IPv4: the first the host name resolves to, else the first of the adapters (loopback
 // skipped in both), else "127.0.0.1".
-QString IcIpAl(const Machine &m = machine());
+QString internalIp(const Machine &m = machine());
 // First non-zero adapter address as "00-1A-2B-3C-4D-5E"; "00-00-00-00-00-00" when all are
 // zero; empty when there is no adapter.
-QString MacAdresiAl(const Machine &m = machine());
+QString macAddress(const Machine &m = machine());
 // First disk's serial in upper case. Throws std::runtime_error when it can't be read.
-QString DiskSeriNoAl(const Machine &m = machine());
+QString diskSerial(const Machine &m = machine());
 // The ID the server registers the workstation under: the disk serial, else the adapter
 // address, with every blank removed and aliases applied. May be empty.
-QString BilgisayarIdAl(const IdAliases &aliases, const Machine &m = machine());
+QString computerId(const IdAliases &aliases, const Machine &m = machine());
 // <per-user config>/Varnel, created owner-only (0700) when missing and tightened to 0700 when
 // it exists with other modes. No trailing separator; empty when the base folder is unknown.
-QString AyarKlasoru(const Machine &m = machine());
+QString settingsFolder(const Machine &m = machine());
 // The user's documents folder, not created, no trailing separator; empty when unknown.
-QString BelgelerKlasoru(const Machine &m = machine());
+QString documentsFolder(const Machine &m = machine());
 
 // Creates `path` (and missing parents) with the last level owner-only, or tightens an existing
 // one to 0700. False when it is not a usable folder afterwards.

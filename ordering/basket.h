@@ -10,36 +10,40 @@
 
 namespace varnel {
 
-class ServerConnection;
+class ServerCalls;
 struct TSonucBilgisi;
 
-// The basket table the main window keeps: the customer's server basket as last loaded. The
-// pages that add to it and the basket page share it.
-class Sepet : public QObject {
+// The customer's server basket as last loaded: what the basket page shows and what adding an
+// item looks into.
+class Basket : public QObject {
     Q_OBJECT
 public:
+    Basket(const ServerCalls &calls, const TSonucBilgisi &session, QObject *parent = nullptr);
+
     bool open() const { return static_cast<bool>(m_table); }
     std::shared_ptr<const DataTable> table() const { return m_table; }
 
-    // Reloads the basket on a fresh copy of `bagc` (SepetVer2). When the server cannot be
-    // reached or answers with an error the table keeps its old content and false is returned;
-    // BaglantiAc or the general error display has said why.
-    bool SepetGetir(const ServerConnection &bagc, const TSonucBilgisi &sbilgi);
+    // Reloads the basket (SepetVer2) on a fresh copy of the connection. When the server cannot
+    // be reached or answers with an error the table keeps its old content, the failure is
+    // shown, and false is returned.
+    bool reload();
 
-    // The first line of stock number `stokno`, if the basket has one.
-    std::optional<std::size_t> lineOf(std::int64_t stokno) const;
+    // The first line of stock number `stockNumber`, if the basket has one.
+    std::optional<std::size_t> lineOf(std::int64_t stockNumber) const;
 
     // The local selection mark of a line (SEC); the server is told separately.
-    int sec(std::size_t row) const;
-    void setSec(std::size_t row, int secim);
+    int mark(std::size_t row) const;
+    void setMark(std::size_t row, int mark);
 
 signals:
     // A reload replaced the table.
-    void yuklendi();
+    void reloaded();
     // A mark changed in place.
-    void secimDegisti();
+    void marksChanged();
 
 private:
+    const ServerCalls &m_calls;
+    const TSonucBilgisi &m_session;
     std::shared_ptr<DataTable> m_table;
 };
 

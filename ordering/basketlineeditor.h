@@ -1,39 +1,35 @@
 #pragma once
 
 #include "server/datatable.h"
-
-#include <QString>
+#include "shell/page.h"
 
 class QWidget;
 
 namespace varnel {
 
-class Sepet;
-class ServerConnection;
-struct TSonucBilgisi;
+class Basket;
 
 // Putting an item from a list into the server basket, or changing its line when it is there
 // already, through the stock detail dialog. Runs on the UI thread with the main connection.
-class SepeteEkle {
+class BasketLineEditor {
 public:
-    SepeteEkle(QWidget *owner, ServerConnection &bagc, const TSonucBilgisi &sbilgi, Sepet &sepet)
-        : m_owner(owner), m_bagc(bagc), m_sbilgi(sbilgi), m_sepet(sepet) {}
+    BasketLineEditor(const PageContext &context, Basket &basket, QWidget *owner)
+        : m_context(context), m_basket(basket), m_owner(owner) {}
 
     // The item on `row` of the stock list was chosen (double-click or "Sepete Ekle").
-    void stokListesindenSec(const DataTable &stok, std::size_t row);
+    void chooseFromStockList(const DataTable &stock, std::size_t row);
     // Changes the basket line on `row` of the basket table.
-    void SepetSatirDegistir(std::size_t row);
+    void changeLine(std::size_t row);
 
 private:
-    void StokListesindenEkle(const DataTable &stok, std::size_t row);
-    void SepetSatiriEkle(const DataTable &source, std::size_t row, double miktar, double fiyat);
-    void SepetSatiriGuncelle(const DataTable &sepet, std::size_t row, double miktar, double fiyat);
+    void addFromStockList(const DataTable &stock, std::size_t row);
+    void sendNewLine(const DataTable &source, std::size_t row, double quantity, double price);
+    void sendChangedLine(const DataTable &basket, std::size_t row, double quantity, double price);
     bool priceEditable() const;
 
+    const PageContext &m_context;
+    Basket &m_basket;
     QWidget *m_owner;
-    ServerConnection &m_bagc;
-    const TSonucBilgisi &m_sbilgi;
-    Sepet &m_sepet;
 };
 
 } // namespace varnel

@@ -4,14 +4,13 @@
 #include "orderpanel.h"
 #include "baskettotals.h"
 
-#include "shell/async.h"
 #include "core/formats.h"
+#include "core/tablecells.h"
 #include "core/workstation.h"
-#include "shell/messagedialog.h"
 #include "ordering/basket.h"
 #include "ordering/basketlineeditor.h"
-#include "core/tablecells.h"
-#include "server/servermethods1client.h"
+#include "shell/messagedialog.h"
+#include "shell/pagehost.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridexport.h"
 
@@ -23,12 +22,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -36,19 +33,20 @@ namespace varnel {
 
 namespace {
 
-const QString kSec = QStringLiteral("Seç");
+const QString kMarkCaption = QStringLiteral("Seç");
 
-bool soru(const QString &text, QWidget *owner) {
-    return MesajGoster(text, MesajTuru::Soru, Dugme::Evet | Dugme::Hayir, Odak::Hayir, owner) == mrYes;
+bool ask(const QString &text, QWidget *owner) {
+    return showMessage(text, MessageKind::Question, MessageButton::Yes | MessageButton::No, MessageFocus::No, owner) == kAnswerYes;
 }
 
-void mesaj(const QString &text, MesajTuru kind, QWidget *owner) {
-    MesajGoster(text, kind, Dugme::Tamam, Odak::Tamam, owner);
+void message(const QString &text, MessageKind kind, QWidget *owner) {
+    showMessage(text, kind, MessageButton::Ok, MessageFocus::Ok, owner);
 }
 
 } // namespace
 
-BasketPage::BasketPage(Parts parts, QWidget *parent) : QWidget(parent), m_parts(parts) {
+BasketPage::BasketPage(const PageContext &context, QWidget *parent)
+    : Page(parent), m_context(context), m_basket(new Basket(context.calls, context.session, this)) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -63,20 +61,20 @@ BasketPage::BasketPage(Parts parts, QWidget *parent) : QWidget(parent), m_parts(
     m_grid->installEventFilter(this);
     layout->addWidget(m_grid, 1);
 
-    m_popup = new QMenu(this);
-    m_popup->setObjectName(QStringLiteral("PopupMenu1"));
-    connect(m_popup->addAction(QStringLiteral("Satır Değiştir")), &QAction::triggered, this,
-            [this] { Deitir1Click(); });
-    m_popup->addSeparator();
-    connect(m_popup->addAction(QStringLiteral("Satır Sil")), &QAction::triggered, this,
-            [this] { SatrSil1Click(); });
-    m_popup->addSeparator();
-    connect(m_popup->addAction(QStringLiteral("Hepsini Sil")), &QAction::triggered, this,
-            [this] { HepsiniSil1Click(); });
+    m_contextMenu = new QMenu(this);
+    m_contextMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    connect(m_contextMenu->addAction(QStringLiteral("Satır Değiştir")), &QAction::triggered, this,
+            [this] { onChangeLine(); });
+    m_contextMenu->addSeparator();
+    connect(m_contextMenu->addAction(QStringLiteral("Satır Sil")), &QAction::triggered, this,
+            [this] { onDeleteLine(); });
+    m_contextMenu->addSeparator();
+    connect(m_contextMenu->addAction(QStringLiteral("Hepsini Sil")), &QAction::triggered, this,
+            [this] { onDeleteAll(); });
     m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { m_popup->popup(m_grid->view()->viewport()->mapToGlobal(at)); });
-    connect(m_grid, &DataGrid::rowActivated, this, [this] { Deitir1Click(); });
+            [this](const QPoint &at) { m_contextMenu->popup(m_grid->view()->viewport()->mapToGlobal(at)); });
+    connect(m_grid, &DataGrid::rowActivated, this, [this] { onChangeLine(); });
 
     layout->addWidget(buildSelectionBar());
 
@@ -85,28 +83,31 @@ BasketPage::BasketPage(Parts parts, QWidget *parent) : QWidget(parent), m_parts(
     auto *lowerRow = new QHBoxLayout(lower);
     lowerRow->setContentsMargins(4, 0, 4, 4);
     lowerRow->setSpacing(4);
-    m_order = new OrderPanel(OrderPanel::Parts{m_parts.bagc, m_parts.sbilgi, m_parts.sepet,
-                                               [this] { return m_genel.value->text(); }},
+    m_order = new OrderPanel(m_context, *m_basket, [this] { return m_grandTotal.value->text(); },
                              lower);
     lowerRow->addWidget(m_order, 1);
     lowerRow->addWidget(buildTotalsBox());
     auto *buttons = new QVBoxLayout;
-    m_excelKaydet = new QPushButton(QStringLiteral("Excel Kaydet"), lower);
-    m_excelKaydet->setObjectName(QStringLiteral("Button2"));
-    connect(m_excelKaydet, &QPushButton::clicked, this, [this] { Button2Click(); });
-    buttons->addWidget(m_order->gonder());
-    buttons->addWidget(m_excelKaydet);
+    m_excel = new QPushButton(QStringLiteral("Excel Kaydet"), lower);
+    m_excel->setObjectName(QStringLiteral("Button2"));
+    connect(m_excel, &QPushButton::clicked, this, [this] { onSaveExcel(); });
+    buttons->addWidget(m_order->sendButton());
+    buttons->addWidget(m_excel);
     buttons->addStretch(1);
     lowerRow->addLayout(buttons);
     lower->setFixedHeight(170);
     layout->addWidget(lower);
 
-    connect(m_parts.sepet, &Sepet::yuklendi, this, [this] { sepetYuklendi(); });
-    connect(m_parts.sepet, &Sepet::secimDegisti, this, [this] {
+    connect(m_basket, &Basket::reloaded, this, [this] { onReloaded(); });
+    connect(m_basket, &Basket::marksChanged, this, [this] {
         m_grid->model()->valuesChanged();
-        SepetToplamHesapla();
+        showTotals();
     });
-    SepetToplamHesapla();
+    showTotals();
+    connect(&m_context.host, &PageHost::itemChosen, this,
+            [this](const std::shared_ptr<const DataTable> &list, std::size_t row) {
+                BasketLineEditor(m_context, *m_basket, window()).chooseFromStockList(*list, row);
+            });
 }
 
 QWidget *BasketPage::buildSelectionBar() {
@@ -114,18 +115,18 @@ QWidget *BasketPage::buildSelectionBar() {
     bar->setObjectName(QStringLiteral("panelsec"));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 2, 4, 2);
-    m_hepsiniSec = new QPushButton(QStringLiteral("Hepsini Seç"), bar);
-    m_secimleriKaldir = new QPushButton(QStringLiteral("Seçimleri Kaldır"), bar);
-    for (QPushButton *button : {m_hepsiniSec, m_secimleriKaldir}) {
+    m_markAll = new QPushButton(QStringLiteral("Hepsini Seç"), bar);
+    m_unmarkAll = new QPushButton(QStringLiteral("Seçimleri Kaldır"), bar);
+    for (QPushButton *button : {m_markAll, m_unmarkAll}) {
         button->setFixedWidth(150);
         row->addWidget(button);
     }
-    connect(m_hepsiniSec, &QPushButton::clicked, this, [this] { Button4Click(); });
-    connect(m_secimleriKaldir, &QPushButton::clicked, this, [this] { Button5Click(); });
-    m_lbluyarbakiye = new QLabel(bar);
-    m_lbluyarbakiye->setObjectName(QStringLiteral("lbluyarbakiye"));
-    m_lbluyarbakiye->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    row->addWidget(m_lbluyarbakiye, 1);
+    connect(m_markAll, &QPushButton::clicked, this, [this] { onMarkAll(); });
+    connect(m_unmarkAll, &QPushButton::clicked, this, [this] { onUnmarkAll(); });
+    m_overdueWarning = new QLabel(bar);
+    m_overdueWarning->setObjectName(QStringLiteral("lbluyarbakiye"));
+    m_overdueWarning->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    row->addWidget(m_overdueWarning, 1);
     return bar;
 }
 
@@ -139,11 +140,11 @@ QWidget *BasketPage::buildTotalsBox() {
         const char *caption;
         const char *name;
     } rows[] = {
-        {&m_toplam, "Toplam:", "aratoplaml"},
-        {&m_indirim, "İndirim Toplam:", "indiriml"},
-        {&m_ara, "Ara Toplam:", "nettutarl"},
-        {&m_vergi, "Vergi:", "vergil"},
-        {&m_genel, "Genel Toplam:", "geneltoplaml"},
+        {&m_total, "Toplam:", "aratoplaml"},
+        {&m_discount, "İndirim Toplam:", "indiriml"},
+        {&m_subtotal, "Ara Toplam:", "nettutarl"},
+        {&m_tax, "Vergi:", "vergil"},
+        {&m_grandTotal, "Genel Toplam:", "geneltoplaml"},
     };
     int line = 0;
     for (const auto &r : rows) {
@@ -155,7 +156,7 @@ QWidget *BasketPage::buildTotalsBox() {
         grid->addWidget(r.row->value, line, 1);
         ++line;
     }
-    for (QLabel *bold : {m_genel.caption, m_genel.value}) {
+    for (QLabel *bold : {m_grandTotal.caption, m_grandTotal.value}) {
         QFont font = bold->font();
         font.setBold(true);
         bold->setFont(font);
@@ -176,11 +177,11 @@ void BasketPage::setColumnShown(const QString &field, bool shown) {
 
 bool BasketPage::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_grid && event->type() == QEvent::Resize)
-        KolonGenislikAyarla();
+        layoutColumns();
     return QWidget::eventFilter(watched, event);
 }
 
-void BasketPage::KolonGenislikAyarla() {
+void BasketPage::layoutColumns() {
     if (!m_grid->isEnabled())
         return;
     const QScreen *shown = screen();
@@ -189,174 +190,157 @@ void BasketPage::KolonGenislikAyarla() {
     m_grid->resumeUpdates();
 }
 
-void BasketPage::ssepetShow() {
-    CariBakiyeUyariBak();
-    SepetGetir();
-    m_order->TeslimKargoDoldur();
+void BasketPage::shown() {
+    loadOverdueWarning();
+    reload();
+    m_order->loadChoices();
 }
 
-void BasketPage::SepetGetir() { m_parts.sepet->SepetGetir(*m_parts.bagc, *m_parts.sbilgi); }
+void BasketPage::applyUserKind(int kind) {
+    if (kind == 1 || kind == 2)
+        setColumnShown(QStringLiteral("KALAN"), true);
+    else if (kind == 3)
+        setColumnShown(QStringLiteral("DURUM"), false);
+}
 
-void BasketPage::sepetYuklendi() {
-    const auto table = m_parts.sepet->table();
+void BasketPage::reload() { m_basket->reload(); }
+
+void BasketPage::onReloaded() {
+    const auto table = m_basket->table();
     m_grid->setTable(table);
-    m_parts.pages->setTabText(m_parts.pages->indexOf(this),
-                              QString::number(table ? table->rowCount() : 0) + QStringLiteral("=Sepet"));
-    SepetToplamHesapla();
+    m_context.host.setCaption(this, QString::number(table ? table->rowCount() : 0) +
+                                        QStringLiteral("=Sepet"));
+    showTotals();
 }
 
-void BasketPage::SepetToplamHesapla() {
-    const auto table = m_parts.sepet->table();
-    showTotals(table ? varnel::SepetToplamHesapla(*table) : SepetToplami{});
+void BasketPage::showTotals() {
+    const auto table = m_basket->table();
+    showTotals(table ? sumMarkedLines(*table) : BasketTotals{});
 }
 
-void BasketPage::showTotals(const SepetToplami &t) {
-    m_toplam.value->setText(SayiBicimi(t.toplam));
-    m_indirim.value->setText(SayiBicimi(t.indirim));
-    m_ara.value->setText(SayiBicimi(t.ara));
-    m_vergi.value->setText(SayiBicimi(t.vergi));
-    m_genel.value->setText(SayiBicimi(t.genel));
-    for (QLabel *label : {m_indirim.caption, m_indirim.value})
-        label->setVisible(t.indirimGoster());
-    for (QLabel *label : {m_vergi.caption, m_vergi.value})
-        label->setVisible(t.vergiGoster());
+void BasketPage::showTotals(const BasketTotals &t) {
+    m_total.value->setText(formatAmount(t.total));
+    m_discount.value->setText(formatAmount(t.discount));
+    m_subtotal.value->setText(formatAmount(t.subtotal));
+    m_tax.value->setText(formatAmount(t.tax));
+    m_grandTotal.value->setText(formatAmount(t.grandTotal));
+    for (QLabel *label : {m_discount.caption, m_discount.value})
+        label->setVisible(t.showDiscount());
+    for (QLabel *label : {m_tax.caption, m_tax.value})
+        label->setVisible(t.showTax());
 }
 
-std::int32_t BasketPage::sirano(std::size_t row) const {
-    const auto table = m_parts.sepet->table();
+std::int32_t BasketPage::lineNumber(std::size_t row) const {
+    const auto table = m_basket->table();
     return table ? std::int32_t(cellNumber(*table, row, "SIRANO")) : 0;
 }
 
-BasketPage::Yazim BasketPage::secimYaz(std::int32_t line, int secim, bool mesaj) const {
-    const auto connection = m_parts.bagc->copy();
-    if (!BaglantiAc(*connection, mesaj ? 1 : 0))
-        return Yazim::BaglantiYok;
-    try {
-        TServerMethods1Client(*connection).SepetSecimGuncelle(line, secim);
-    } catch (...) {
-        connection->close();
-        if (mesaj)
-            showGeneralError(std::current_exception());
-        return Yazim::Hata;
-    }
-    connection->close();
-    return Yazim::Yazildi;
+CallResult<NoValue> BasketPage::sendMark(std::int32_t line, int mark, OnFailure onFailure) const {
+    return m_context.calls.onCopy(
+        [line, mark](TServerMethods1Client &client) { client.SepetSecimGuncelle(line, mark); },
+        onFailure);
 }
 
-bool BasketPage::SecimGuncelle(std::int32_t line, int secim) {
-    return secimYaz(line, secim, true) == Yazim::Yazildi;
+bool BasketPage::writeMark(std::int32_t line, int mark) {
+    return static_cast<bool>(sendMark(line, mark, OnFailure::Show));
 }
 
-void BasketPage::Deitir1Click() {
+void BasketPage::onChangeLine() {
     const qint64 row = m_grid->currentSourceRow();
-    if (row < 0 || !m_parts.sepet->open())
+    if (row < 0 || !m_basket->open())
         return;
     const auto r = std::size_t(row);
     const QModelIndex focused = m_grid->view()->currentIndex();
-    const bool secCell = focused.isValid() &&
-                         m_grid->model()->headerData(focused.column(), Qt::Horizontal).toString() == kSec;
-    if (!secCell) {
-        SepeteEkle(window(), *m_parts.bagc, *m_parts.sbilgi, *m_parts.sepet).SepetSatirDegistir(r);
+    const bool markCell = focused.isValid() &&
+                          m_grid->model()->headerData(focused.column(), Qt::Horizontal).toString() == kMarkCaption;
+    if (!markCell) {
+        BasketLineEditor(m_context, *m_basket, window()).changeLine(r);
         return;
     }
-    const int eski = m_parts.sepet->sec(r);
-    const int yeni = eski == 0 ? 1 : 0;
-    m_parts.sepet->setSec(r, yeni);
+    const int before = m_basket->mark(r);
+    const int after = before == 0 ? 1 : 0;
+    m_basket->setMark(r, after);
     // A mark the server did not take would make the totals promise lines it will not order.
-    if (!SecimGuncelle(sirano(r), yeni))
-        m_parts.sepet->setSec(r, eski);
+    if (!writeMark(lineNumber(r), after))
+        m_basket->setMark(r, before);
 }
 
-void BasketPage::Button4Click() { hepsiniIsaretle(1); }
-void BasketPage::Button5Click() { hepsiniIsaretle(0); }
+void BasketPage::onMarkAll() { markAll(1); }
+void BasketPage::onUnmarkAll() { markAll(0); }
 
 // One server call per line, each on its own connection copy. At the first line the server
 // does not take, that line keeps its old mark, the rest are left alone and one message says why.
-void BasketPage::hepsiniIsaretle(int secim) {
-    const auto table = m_parts.sepet->table();
-    if (table) {
-        Yazim sonuc = Yazim::Yazildi;
+void BasketPage::markAll(int mark) {
+    if (const auto table = m_basket->table()) {
+        CallResult<NoValue> written = CallResult<NoValue>::of({});
         {
-            const QSignalBlocker quiet(m_parts.sepet); // one repaint and one sum at the end
-            for (std::size_t row = 0; row < table->rowCount() && sonuc == Yazim::Yazildi; ++row) {
-                const int eski = m_parts.sepet->sec(row);
-                m_parts.sepet->setSec(row, secim);
-                sonuc = secimYaz(sirano(row), secim, false);
-                if (sonuc != Yazim::Yazildi)
-                    m_parts.sepet->setSec(row, eski);
+            const QSignalBlocker quiet(m_basket); // one repaint and one sum at the end
+            for (std::size_t row = 0; row < table->rowCount() && written; ++row) {
+                const int before = m_basket->mark(row);
+                m_basket->setMark(row, mark);
+                written = sendMark(lineNumber(row), mark, OnFailure::Quiet);
+                if (!written)
+                    m_basket->setMark(row, before);
             }
         }
         m_grid->model()->valuesChanged();
-        SepetToplamHesapla();
-        if (sonuc == Yazim::BaglantiYok)
-            m_parts.bagc->showFailureMessage();
-        else if (sonuc == Yazim::Hata)
-            mesaj(QStringLiteral("Seçimler sunucuya yazılamadı !"), MesajTuru::Hata, this);
+        showTotals();
+        if (written.isUnreachable())
+            m_context.calls.report(written);
+        else if (!written)
+            message(QStringLiteral("Seçimler sunucuya yazılamadı !"), MessageKind::Error, this);
     }
-    if (m_parts.araedit->isEnabled()) {
-        m_parts.araedit->selectAll();
-        m_parts.araedit->setFocus();
-    }
+    m_context.host.focusSearch();
 }
 
-void BasketPage::SatrSil1Click() {
+void BasketPage::onDeleteLine() {
     const qint64 row = m_grid->currentSourceRow();
-    const auto table = m_parts.sepet->table();
+    const auto table = m_basket->table();
     if (row < 0 || !table)
         return;
     const auto r = std::size_t(row);
-    if (!soru(QStringLiteral("Satırı silmek istiyor musunuz "), this))
+    if (!ask(QStringLiteral("Satırı silmek istiyor musunuz "), this))
         return;
-    if (!BaglantiAc(*m_parts.bagc, 1))
+    const QString description =
+        cellText(*table, r, "BARKOD") + QStringLiteral("-") + cellText(*table, r, "STOKADI");
+    const auto answer = m_context.calls.onMain(
+        [session = m_context.session, line = lineNumber(r),
+         description = description.toStdString()](TServerMethods1Client &client) {
+            return client.SepetSatirSil(session, line, description);
+        });
+    if (answer.isUnreachable())
         return;
-    TSonucBilgisi bilgi;
-    bilgi.Kopyala(*m_parts.sbilgi);
-    const QString aciklama = cellText(*table, r, "BARKOD") + QStringLiteral("-") + cellText(*table, r, "STOKADI");
-    std::int32_t answer = 0;
-    try {
-        answer = TServerMethods1Client(*m_parts.bagc).SepetSatirSil(bilgi, sirano(r), aciklama.toStdString());
-    } catch (...) {
-        m_parts.bagc->close();
-        SepetGetir();
-        return showGeneralError(std::current_exception());
-    }
-    m_parts.bagc->close();
-    SepetGetir();
-    if (answer == 1)
-        mesaj(QStringLiteral("Satır silindi !"), MesajTuru::Bilgi, this);
+    reload();
+    if (!answer)
+        return;
+    if (*answer == 1)
+        message(QStringLiteral("Satır silindi !"), MessageKind::Information, this);
     else
-        mesaj(QStringLiteral("Satır silinemedi !"), MesajTuru::Hata, this);
+        message(QStringLiteral("Satır silinemedi !"), MessageKind::Error, this);
 }
 
-void BasketPage::HepsiniSil1Click() {
-    const auto table = m_parts.sepet->table();
+void BasketPage::onDeleteAll() {
+    const auto table = m_basket->table();
     if (!table || table->rowCount() == 0)
         return;
-    if (!soru(QStringLiteral("Tüm Sepeti Silmek İstiyor musunuz "), this))
+    if (!ask(QStringLiteral("Tüm Sepeti Silmek İstiyor musunuz "), this))
         return;
-    if (!BaglantiAc(*m_parts.bagc, 1))
+    const auto answer = m_context.calls.onMain(
+        [session = m_context.session](TServerMethods1Client &client) {
+            return client.SepetHepsiniSil(session);
+        });
+    if (answer.isUnreachable())
         return;
-    TSonucBilgisi bilgi;
-    bilgi.Kopyala(*m_parts.sbilgi);
-    std::int32_t answer = 0;
-    try {
-        answer = TServerMethods1Client(*m_parts.bagc).SepetHepsiniSil(bilgi);
-    } catch (...) {
-        m_parts.bagc->close();
-        SepetGetir();
-        return showGeneralError(std::current_exception());
-    }
-    if (answer == 1)
-        mesaj(QStringLiteral("Sepet Silindi !"), MesajTuru::Bilgi, this);
-    else
-        mesaj(QStringLiteral("Sepet silinemedi !"), MesajTuru::Hata, this);
-    m_parts.bagc->close();
-    SepetGetir();
+    if (answer && *answer == 1)
+        message(QStringLiteral("Sepet Silindi !"), MessageKind::Information, this);
+    else if (answer)
+        message(QStringLiteral("Sepet silinemedi !"), MessageKind::Error, this);
+    reload();
 }
 
-void BasketPage::Button2Click() {
+void BasketPage::onSaveExcel() {
     // A folder that is not there would be offered as the file's name.
-    QString folder = BelgelerKlasoru();
+    QString folder = documentsFolder();
     if (!QFileInfo(folder).isDir())
         folder = QDir::homePath();
     const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Excel Kaydet"),
@@ -367,29 +351,24 @@ void BasketPage::Button2Click() {
     try {
         saveGridAsXlsx(*m_grid, xlsxFileName(chosen));
     } catch (const std::exception &error) {
-        mesaj(QString::fromStdString(error.what()), MesajTuru::Hata, this);
+        message(QString::fromStdString(error.what()), MessageKind::Error, this);
     }
 }
 
-// The warning comes on its own short-lived task with its own connection copy; only the label
-// write runs on the UI thread. It never shows a message: no connection leaves the label alone.
-void BasketPage::CariBakiyeUyariBak() {
-    std::shared_ptr<ServerConnection> connection = m_parts.bagc->copy();
-    const std::int32_t carino = m_parts.sbilgi->FCARINO;
-    auto uyari = std::make_shared<std::optional<QString>>();
-    Async([connection, carino, uyari] {
-        if (!BaglantiAc(*connection, 0))
-            return;
-        try {
-            *uyari = QString::fromStdString(TServerMethods1Client(*connection).CariVadeGunGecmismiBul(carino));
-        } catch (...) {
-            *uyari = QString();
-        }
-        connection->close();
-    }).Await(m_lbluyarbakiye, [label = m_lbluyarbakiye, uyari] {
-        if (uyari->has_value())
-            label->setText(**uyari);
-    });
+// The warning comes in the background on its own connection copy; only the label write runs on
+// the UI thread. It never shows a message: no connection leaves the label alone.
+void BasketPage::loadOverdueWarning() {
+    m_context.calls.inBackground(
+        m_overdueWarning,
+        [customer = m_context.session.FCARINO](TServerMethods1Client &client) {
+            return client.CariVadeGunGecmismiBul(customer);
+        },
+        [label = m_overdueWarning](const CallResult<std::string> &warning) {
+            if (warning)
+                label->setText(QString::fromStdString(*warning));
+            else if (!warning.isUnreachable())
+                label->clear();
+        });
 }
 
 } // namespace varnel

@@ -1,63 +1,59 @@
 #pragma once
 
-#include <QWidget>
+#include "shell/page.h"
+#include "shell/servercall.h"
 
 #include <cstdint>
 
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTabWidget;
 
 namespace varnel {
 
+class Basket;
 class DataGrid;
 class OrderPanel;
-class Sepet;
-class ServerConnection;
-struct SepetToplami;
-struct TSonucBilgisi;
+struct BasketTotals;
 
 // The basket tab "Sepet": the server basket as last loaded, the marks of the lines to order
 // with their totals, line changes and deletions, the spreadsheet export, the overdue warning
-// and, below, the order panel.
-class BasketPage : public QWidget {
+// and, below, the order panel. It owns the basket, and puts into it the items other pages
+// choose.
+class BasketPage : public Page {
     Q_OBJECT
 public:
-    struct Parts {
-        QTabWidget *pages; // this page is its tab "ssepet"
-        QLineEdit *araedit;
-        ServerConnection *bagc;
-        const TSonucBilgisi *sbilgi;
-        Sepet *sepet;
-    };
-    BasketPage(Parts parts, QWidget *parent = nullptr);
+    BasketPage(const PageContext &context, QWidget *parent = nullptr);
 
+    Basket &basket() const { return *m_basket; }
     DataGrid *grid() const { return m_grid; }
-    QMenu *PopupMenu1() const { return m_popup; }
+    QMenu *contextMenu() const { return m_contextMenu; }
     OrderPanel *orderPanel() const { return m_order; }
-    QLabel *lbluyarbakiye() const { return m_lbluyarbakiye; }
-    QPushButton *hepsiniSec() const { return m_hepsiniSec; }
-    QPushButton *secimleriKaldir() const { return m_secimleriKaldir; }
-    QPushButton *excelKaydet() const { return m_excelKaydet; }
+    QLabel *overdueWarning() const { return m_overdueWarning; }
+    QPushButton *markAllButton() const { return m_markAll; }
+    QPushButton *unmarkAllButton() const { return m_unmarkAll; }
+    QPushButton *excelButton() const { return m_excel; }
     // The value label of a totals row: "aratoplaml", "indiriml", "nettutarl", "vergil",
     // "geneltoplaml".
     QLabel *totalLabel(const QString &name) const;
 
-    void ssepetShow();
-    void SepetGetir();
-    void SepetToplamHesapla();
+    // Loads the overdue warning, the basket and the delivery and cargo choices.
+    void shown() override;
+    // Kinds 1 and 2 see what is left to deliver; kind 3 sees no status.
+    void applyUserKind(int kind) override;
+
+    void reload();
+    void showTotals();
     // Writes one line's mark to the server; false when it did not get there (said already).
-    bool SecimGuncelle(std::int32_t sirano, int secim);
-    void Deitir1Click();   // "Satır Değiştir", and a double-click on a row
-    void Button4Click();   // "Hepsini Seç"
-    void Button5Click();   // "Seçimleri Kaldır"
-    void SatrSil1Click();  // "Satır Sil"
-    void HepsiniSil1Click(); // "Hepsini Sil"
-    void Button2Click();   // "Excel Kaydet"
-    void CariBakiyeUyariBak();
-    void KolonGenislikAyarla();
+    bool writeMark(std::int32_t line, int mark);
+    void onChangeLine(); // "Satır Değiştir", and a double-click on a row
+    void onMarkAll();    // "Hepsini Seç"
+    void onUnmarkAll();  // "Seçimleri Kaldır"
+    void onDeleteLine(); // "Satır Sil"
+    void onDeleteAll();  // "Hepsini Sil"
+    void onSaveExcel();  // "Excel Kaydet"
+    void loadOverdueWarning();
+    void layoutColumns();
     // The user-kind rules: shown means visible and offered in the column chooser.
     void setColumnShown(const QString &field, bool shown);
 
@@ -65,28 +61,28 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class Yazim { Yazildi, BaglantiYok, Hata };
-    Yazim secimYaz(std::int32_t sirano, int secim, bool mesaj) const;
-    void hepsiniIsaretle(int secim);
-    void sepetYuklendi();
-    void showTotals(const SepetToplami &t);
+    CallResult<NoValue> sendMark(std::int32_t line, int mark, OnFailure onFailure) const;
+    void markAll(int mark);
+    void onReloaded();
+    void showTotals(const BasketTotals &t);
     QWidget *buildSelectionBar();
     QWidget *buildTotalsBox();
-    std::int32_t sirano(std::size_t row) const;
+    std::int32_t lineNumber(std::size_t row) const;
 
-    Parts m_parts;
+    PageContext m_context;
+    Basket *m_basket;
     DataGrid *m_grid;
-    QMenu *m_popup;
+    QMenu *m_contextMenu;
     OrderPanel *m_order;
-    QLabel *m_lbluyarbakiye = nullptr;
-    QPushButton *m_hepsiniSec = nullptr;
-    QPushButton *m_secimleriKaldir = nullptr;
-    QPushButton *m_excelKaydet = nullptr;
+    QLabel *m_overdueWarning = nullptr;
+    QPushButton *m_markAll = nullptr;
+    QPushButton *m_unmarkAll = nullptr;
+    QPushButton *m_excel = nullptr;
     struct TotalRow {
         QLabel *caption;
         QLabel *value;
     };
-    TotalRow m_toplam, m_indirim, m_ara, m_vergi, m_genel;
+    TotalRow m_total, m_discount, m_subtotal, m_tax, m_grandTotal;
 };
 
 } // namespace varnel

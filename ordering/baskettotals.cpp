@@ -5,20 +5,20 @@
 
 namespace varnel {
 
-SepetToplami SepetToplamHesapla(const DataTable &sepet) {
-    SepetToplami t;
-    const auto sec = sepet.columnIndex("SEC");
+BasketTotals sumMarkedLines(const DataTable &lines) {
+    BasketTotals t;
+    const auto sec = lines.columnIndex("SEC");
     if (!sec)
         return t;
-    for (std::size_t row = 0; row < sepet.rowCount(); ++row) {
-        if (sepet.isNull(row, *sec) || sepet.integer(row, *sec) != 1)
+    for (std::size_t row = 0; row < lines.rowCount(); ++row) {
+        if (lines.isNull(row, *sec) || lines.integer(row, *sec) != 1)
             continue;
-        t.toplam = Yuvarla(t.toplam + cellNumber(sepet, row, "TUTAR"));
-        t.indirim = Yuvarla(t.indirim + cellNumber(sepet, row, "INDIRIMTUTAR"));
-        t.vergi = Yuvarla(t.vergi + cellNumber(sepet, row, "VERGITUTARI"));
+        t.total = roundToCents(t.total + cellNumber(lines, row, "TUTAR"));
+        t.discount = roundToCents(t.discount + cellNumber(lines, row, "INDIRIMTUTAR"));
+        t.tax = roundToCents(t.tax + cellNumber(lines, row, "VERGITUTARI"));
     }
-    t.ara = Yuvarla(t.toplam - t.indirim);
-    t.genel = Yuvarla(t.ara + t.vergi);
+    t.subtotal = roundToCents(t.total - t.discount);
+    t.grandTotal = roundToCents(t.subtotal + t.tax);
     return t;
 }
 

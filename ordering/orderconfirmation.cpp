@@ -8,17 +8,17 @@
 
 namespace varnel {
 
-QString siparisOzetiYazisi(const SiparisOzeti &o) {
+QString orderSummaryText(const OrderSummary &o) {
     const QStringList lines = {
-        QStringLiteral("Kullanıcı: ") + o.kullanici, QStringLiteral("Cari     : ") + o.cari,
-        QStringLiteral("Teslim   : ") + o.teslim,    QStringLiteral("Kargo    : ") + o.kargoTuru,
-        QStringLiteral("Tutar    : ") + o.tutar,     QStringLiteral("Kargo    : ") + o.kargo,
-        QStringLiteral("Açıklama : ") + o.aciklama,
+        QStringLiteral("Kullanıcı: ") + o.user, QStringLiteral("Cari     : ") + o.customer,
+        QStringLiteral("Teslim   : ") + o.delivery,    QStringLiteral("Kargo    : ") + o.cargoKind,
+        QStringLiteral("Tutar    : ") + o.amount,     QStringLiteral("Kargo    : ") + o.company,
+        QStringLiteral("Açıklama : ") + o.note,
     };
     return lines.join(QStringLiteral("\r\n"));
 }
 
-TONAYSIP::TONAYSIP(const SiparisOzeti &ozet, QWidget *parent) : QDialog(parent, Qt::Tool) {
+OrderConfirmationDialog::OrderConfirmationDialog(const OrderSummary &summary, QWidget *parent) : QDialog(parent, Qt::Tool) {
     setObjectName(QStringLiteral("ONAYSIP"));
     setWindowTitle(QStringLiteral("Sipariş Onay"));
     setFixedSize(527, 334);
@@ -28,12 +28,12 @@ TONAYSIP::TONAYSIP(const SiparisOzeti &ozet, QWidget *parent) : QDialog(parent, 
     box->setFrameShape(QFrame::StyledPanel);
     auto *boxLayout = new QVBoxLayout(box);
     // A label breaks lines at "\n" only.
-    Label2 = new QLabel(siparisOzetiYazisi(ozet).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), box);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFixedSize(470, 171);
-    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label2->setTextFormat(Qt::PlainText);
-    boxLayout->addWidget(Label2);
+    summaryLabel = new QLabel(orderSummaryText(summary).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), box);
+    summaryLabel->setObjectName(QStringLiteral("summaryLabel"));
+    summaryLabel->setFixedSize(470, 171);
+    summaryLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    summaryLabel->setTextFormat(Qt::PlainText);
+    boxLayout->addWidget(summaryLabel);
     layout->addWidget(box);
 
     auto *question = new QLabel(
@@ -44,14 +44,14 @@ TONAYSIP::TONAYSIP(const SiparisOzeti &ozet, QWidget *parent) : QDialog(parent, 
     layout->addWidget(question, 1);
 
     auto *buttons = new QHBoxLayout;
-    evet = new QPushButton(QStringLiteral("Evet"), this);
-    hayir = new QPushButton(QStringLiteral("Hayır"), this);
-    buttons->addWidget(evet);
+    yesButton = new QPushButton(QStringLiteral("Evet"), this);
+    noButton = new QPushButton(QStringLiteral("Hayır"), this);
+    buttons->addWidget(yesButton);
     buttons->addStretch(1);
-    buttons->addWidget(hayir);
+    buttons->addWidget(noButton);
     layout->addLayout(buttons);
-    connect(evet, &QPushButton::clicked, this, &QDialog::accept);
-    connect(hayir, &QPushButton::clicked, this, &QDialog::reject);
+    connect(yesButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(noButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 } // namespace varnel

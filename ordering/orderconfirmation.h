@@ -8,29 +8,29 @@ class QPushButton;
 namespace varnel {
 
 // What the order confirmation lists, one line each.
-struct SiparisOzeti {
-    QString kullanici;
-    QString cari;
-    QString teslim;
-    QString kargoTuru;
-    QString tutar; // the "Genel Toplam:" text as shown
-    QString kargo;
-    QString aciklama;
+struct OrderSummary {
+    QString user;
+    QString customer;
+    QString delivery;
+    QString cargoKind;
+    QString amount; // the "Genel Toplam:" text as shown
+    QString company;
+    QString note;
 };
 
 // The seven lines of the confirmation, labels padded so that a fixed-pitch font puts every
 // colon in one column; "\r\n" between lines, none after the last.
-QString siparisOzetiYazisi(const SiparisOzeti &ozet);
+QString orderSummaryText(const OrderSummary &summary);
 
 // "Sipariş Onay": the summary and the question; "Evet" accepts, "Hayır" rejects.
-class TONAYSIP : public QDialog {
+class OrderConfirmationDialog : public QDialog {
     Q_OBJECT
 public:
-    TONAYSIP(const SiparisOzeti &ozet, QWidget *parent = nullptr);
+    OrderConfirmationDialog(const OrderSummary &summary, QWidget *parent = nullptr);
 
-    QLabel *Label2 = nullptr;
-    QPushButton *evet = nullptr;
-    QPushButton *hayir = nullptr;
+    QLabel *summaryLabel = nullptr;
+    QPushButton *yesButton = nullptr;
+    QPushButton *noButton = nullptr;
 };
 
 } // namespace varnel

@@ -2,11 +2,10 @@
 
 #include "orderconfirmation.h"
 
-#include "shell/async.h"
-#include "shell/messagedialog.h"
-#include "ordering/basket.h"
 #include "core/tablecells.h"
-#include "server/servermethods1client.h"
+#include "ordering/basket.h"
+#include "shell/messagedialog.h"
+#include "shell/servercall.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -22,17 +21,17 @@ namespace varnel {
 
 namespace {
 
-void uyari(const QString &text, QWidget *owner) {
-    MesajGoster(text, MesajTuru::Uyari, Dugme::Tamam, Odak::Tamam, owner);
+void warn(const QString &text, QWidget *owner) {
+    showMessage(text, MessageKind::Warning, MessageButton::Ok, MessageFocus::Ok, owner);
 }
 
 // A line counts for the order when its mark is 1, as the totals count it.
-bool hasMarkedLine(const Sepet &sepet) {
-    const auto table = sepet.table();
+bool hasMarkedLine(const Basket &basket) {
+    const auto table = basket.table();
     if (!table)
         return false;
     for (std::size_t row = 0; row < table->rowCount(); ++row)
-        if (sepet.sec(row) == 1)
+        if (basket.mark(row) == 1)
             return true;
     return false;
 }
@@ -48,7 +47,9 @@ QString valueText(const DataTable &t, std::size_t row, std::size_t index) {
 
 } // namespace
 
-OrderPanel::OrderPanel(Parts parts, QWidget *parent) : QWidget(parent), m_parts(std::move(parts)) {
+OrderPanel::OrderPanel(const PageContext &context, Basket &basket,
+                       std::function<QString()> grandTotal, QWidget *parent)
+    : QWidget(parent), m_context(context), m_basket(basket), m_grandTotal(std::move(grandTotal)) {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
@@ -63,38 +64,38 @@ OrderPanel::OrderPanel(Parts parts, QWidget *parent) : QWidget(parent), m_parts(
         row->addWidget(box);
         return Choice{box, buttons, {}};
     };
-    m_teslim = makeChoice("teslimbox", QStringLiteral("Teslim Durumu"), 135);
-    m_kargoTuru = makeChoice("boxkargo", QStringLiteral("Kargo Türleri"), 208);
-    m_teslimbox = m_teslim.box;
-    m_boxkargo = m_kargoTuru.box;
-    connect(m_kargoTuru.buttons, &QButtonGroup::buttonClicked, this, [this] { boxkargoClick(); });
+    m_delivery = makeChoice("teslimbox", QStringLiteral("Teslim Durumu"), 135);
+    m_cargoKind = makeChoice("boxkargo", QStringLiteral("Kargo Türleri"), 208);
+    m_deliveryBox = m_delivery.box;
+    m_cargoKindBox = m_cargoKind.box;
+    connect(m_cargoKind.buttons, &QButtonGroup::buttonClicked, this, [this] { onCargoKindChosen(); });
 
     auto *kargoBox = new QGroupBox(QStringLiteral("Kargo"), this);
     auto *kargoLayout = new QVBoxLayout(kargoBox);
-    m_kargocombo = new QComboBox(kargoBox);
-    m_kargocombo->setObjectName(QStringLiteral("kargocombo"));
-    m_kargocombo->setEditable(false);
-    kargoLayout->addWidget(m_kargocombo);
-    m_uyarikargo = new QLabel(kargoBox);
-    m_uyarikargo->setObjectName(QStringLiteral("uyarikargo"));
-    m_uyarikargo->setFixedSize(210, 59);
-    m_uyarikargo->setWordWrap(true);
-    m_uyarikargo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    kargoLayout->addWidget(m_uyarikargo);
+    m_companyBox = new QComboBox(kargoBox);
+    m_companyBox->setObjectName(QStringLiteral("kargocombo"));
+    m_companyBox->setEditable(false);
+    kargoLayout->addWidget(m_companyBox);
+    m_companyWarning = new QLabel(kargoBox);
+    m_companyWarning->setObjectName(QStringLiteral("uyarikargo"));
+    m_companyWarning->setFixedSize(210, 59);
+    m_companyWarning->setWordWrap(true);
+    m_companyWarning->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    kargoLayout->addWidget(m_companyWarning);
     kargoLayout->addStretch(1);
     row->addWidget(kargoBox);
-    connect(m_kargocombo, &QComboBox::currentIndexChanged, this, [this] { kargocomboChange(); });
+    connect(m_companyBox, &QComboBox::currentIndexChanged, this, [this] { onCompanyChanged(); });
 
     auto *mesajBox = new QGroupBox(QStringLiteral("Mesaj"), this);
     auto *mesajLayout = new QVBoxLayout(mesajBox);
-    m_aciklamagir = new QPlainTextEdit(mesajBox);
-    m_aciklamagir->setObjectName(QStringLiteral("aciklamagir"));
-    mesajLayout->addWidget(m_aciklamagir);
+    m_note = new QPlainTextEdit(mesajBox);
+    m_note->setObjectName(QStringLiteral("aciklamagir"));
+    mesajLayout->addWidget(m_note);
     row->addWidget(mesajBox, 1);
 
-    m_gonder = new QPushButton(QStringLiteral("Gönder"), this);
-    m_gonder->setObjectName(QStringLiteral("Button1"));
-    connect(m_gonder, &QPushButton::clicked, this, [this] { Button1Click(); });
+    m_send = new QPushButton(QStringLiteral("Gönder"), this);
+    m_send->setObjectName(QStringLiteral("Button1"));
+    connect(m_send, &QPushButton::clicked, this, [this] { onSend(); });
 }
 
 void OrderPanel::fill(Choice &choice, const DataTable &rows) {
@@ -122,136 +123,117 @@ QStringList OrderPanel::entries(const Choice &choice) const {
 
 int OrderPanel::index(const Choice &choice) const { return choice.buttons->checkedId(); }
 
-QStringList OrderPanel::teslimEntries() const { return entries(m_teslim); }
-QStringList OrderPanel::kargoEntries() const { return entries(m_kargoTuru); }
-int OrderPanel::teslimIndex() const { return index(m_teslim); }
-int OrderPanel::kargoIndex() const { return index(m_kargoTuru); }
+QStringList OrderPanel::deliveryEntries() const { return entries(m_delivery); }
+QStringList OrderPanel::cargoKindEntries() const { return entries(m_cargoKind); }
+int OrderPanel::deliveryIndex() const { return index(m_delivery); }
+int OrderPanel::cargoKindIndex() const { return index(m_cargoKind); }
 
-void OrderPanel::chooseTeslim(int i) {
-    if (QAbstractButton *button = m_teslim.buttons->button(i))
+void OrderPanel::chooseDelivery(int i) {
+    if (QAbstractButton *button = m_delivery.buttons->button(i))
         button->setChecked(true);
 }
 
-void OrderPanel::chooseKargo(int i) {
-    if (QAbstractButton *button = m_kargoTuru.buttons->button(i))
+void OrderPanel::chooseCargoKind(int i) {
+    if (QAbstractButton *button = m_cargoKind.buttons->button(i))
         button->click();
 }
 
-void OrderPanel::TeslimKargoDoldur() {
-    const auto connection = m_parts.bagc->copy();
-    if (!BaglantiAc(*connection, 1))
+void OrderPanel::loadChoices() {
+    // Both lists come in one call sequence, and fill together or not at all.
+    const auto choices = m_context.calls.onCopy([](TServerMethods1Client &client) {
+        DataTable delivery = client.TeslimVer();
+        return std::pair{std::move(delivery), client.KargoVer()};
+    });
+    if (!choices)
         return;
-    try {
-        TServerMethods1Client client(*connection);
-        fill(m_teslim, client.TeslimVer());
-        // The second entry is the usual choice; with a single entry that one.
-        chooseTeslim(m_teslim.ids.size() > 1 ? 1 : 0);
-        fill(m_kargoTuru, client.KargoVer());
-    } catch (...) {
-        connection->close();
-        return showGeneralError(std::current_exception());
-    }
-    connection->close();
+    fill(m_delivery, choices->first);
+    // The second entry is the usual choice; with a single entry that one.
+    chooseDelivery(m_delivery.ids.size() > 1 ? 1 : 0);
+    fill(m_cargoKind, choices->second);
 }
 
-void OrderPanel::boxkargoClick() {
-    m_uyarikargo->clear();
-    const int chosen = kargoIndex();
+void OrderPanel::onCargoKindChosen() {
+    m_companyWarning->clear();
+    const int chosen = cargoKindIndex();
     if (chosen >= 0)
-        KargolarDoldur(m_kargoTuru.ids[std::size_t(chosen)]);
+        loadCompanies(m_cargoKind.ids[std::size_t(chosen)]);
 }
 
-void OrderPanel::KargolarDoldur(int kargoTuru) {
-    if (!BaglantiAc(*m_parts.bagc, 1))
+void OrderPanel::loadCompanies(int cargoKind) {
+    auto companies = m_context.calls.onMain(
+        [cargoKind](TServerMethods1Client &client) { return client.KargolarVer(cargoKind); });
+    if (!companies)
         return;
-    try {
-        TServerMethods1Client client(*m_parts.bagc);
-        m_kargo = client.KargolarVer(kargoTuru);
-    } catch (...) {
-        m_parts.bagc->close();
-        return showGeneralError(std::current_exception());
-    }
-    m_parts.bagc->close();
-    const QSignalBlocker quiet(m_kargocombo);
-    m_kargocombo->clear();
-    m_kargocombo->addItem(QStringLiteral(" "));
-    for (std::size_t r = 0; r < m_kargo.rowCount(); ++r)
-        m_kargocombo->addItem(cellText(m_kargo, r, "ADI"));
-    m_kargocombo->setCurrentIndex(-1);
+    m_companies = std::move(*companies);
+    const QSignalBlocker quiet(m_companyBox);
+    m_companyBox->clear();
+    m_companyBox->addItem(QStringLiteral(" "));
+    for (std::size_t r = 0; r < m_companies.rowCount(); ++r)
+        m_companyBox->addItem(cellText(m_companies, r, "ADI"));
+    m_companyBox->setCurrentIndex(-1);
 }
 
 // Entry i of the list is row i − 1 of the companies: two companies of the same name stay apart.
-void OrderPanel::kargocomboChange() {
-    const int entry = m_kargocombo->currentIndex();
-    if (entry > 0 && std::size_t(entry) <= m_kargo.rowCount())
-        m_uyarikargo->setText(cellText(m_kargo, std::size_t(entry - 1), "UYARI"));
+void OrderPanel::onCompanyChanged() {
+    const int entry = m_companyBox->currentIndex();
+    if (entry > 0 && std::size_t(entry) <= m_companies.rowCount())
+        m_companyWarning->setText(cellText(m_companies, std::size_t(entry - 1), "UYARI"));
     else
-        m_uyarikargo->clear();
+        m_companyWarning->clear();
 }
 
-void OrderPanel::Button1Click() {
+void OrderPanel::onSend() {
     // Lines that are all unmarked would make an empty order.
-    if (!hasMarkedLine(*m_parts.sepet))
-        return uyari(QStringLiteral("Gönderilecek Parça Yok "), this);
-    if (teslimIndex() < 0)
-        return uyari(QStringLiteral("Lütfen Teslim Durumu Seçiniz !"), this);
-    if (kargoIndex() < 0)
-        return uyari(QStringLiteral("Lütfen Kargo Türünü Seçiniz !"), this);
-    const int entry = m_kargocombo->currentIndex();
-    if (entry <= 0 || std::size_t(entry) > m_kargo.rowCount()) {
-        uyari(QStringLiteral("Lütfen Kargo  Seçiniz !"), this);
-        m_kargocombo->setFocus();
+    if (!hasMarkedLine(m_basket))
+        return warn(QStringLiteral("Gönderilecek Parça Yok "), this);
+    if (deliveryIndex() < 0)
+        return warn(QStringLiteral("Lütfen Teslim Durumu Seçiniz !"), this);
+    if (cargoKindIndex() < 0)
+        return warn(QStringLiteral("Lütfen Kargo Türünü Seçiniz !"), this);
+    const int entry = m_companyBox->currentIndex();
+    if (entry <= 0 || std::size_t(entry) > m_companies.rowCount()) {
+        warn(QStringLiteral("Lütfen Kargo  Seçiniz !"), this);
+        m_companyBox->setFocus();
         return;
     }
-    const std::size_t company = std::size_t(entry - 1);
-    const int kargo = int(cellNumber(m_kargo, company, "SIRANO"));
-    const int teslim = m_teslim.ids[std::size_t(teslimIndex())];
-    const int kargoTuru = m_kargoTuru.ids[std::size_t(kargoIndex())];
+    const int company = int(cellNumber(m_companies, std::size_t(entry - 1), "SIRANO"));
+    const int delivery = m_delivery.ids[std::size_t(deliveryIndex())];
+    const int cargoKind = m_cargoKind.ids[std::size_t(cargoKindIndex())];
 
-    SiparisOzeti ozet;
-    ozet.kullanici = QString::fromStdString(m_parts.sbilgi->FADI);
-    ozet.cari = QString::fromStdString(m_parts.sbilgi->FCariAdi);
-    ozet.teslim = m_teslim.buttons->checkedButton()->text();
-    ozet.kargoTuru = m_kargoTuru.buttons->checkedButton()->text();
-    ozet.tutar = m_parts.genelToplam();
-    ozet.kargo = m_kargocombo->currentText();
-    ozet.aciklama = m_aciklamagir->toPlainText();
-    TONAYSIP onay(ozet, window());
-    if (onay.exec() != QDialog::Accepted)
+    OrderSummary summary;
+    summary.user = QString::fromStdString(m_context.session.FADI);
+    summary.customer = QString::fromStdString(m_context.session.FCariAdi);
+    summary.delivery = m_delivery.buttons->checkedButton()->text();
+    summary.cargoKind = m_cargoKind.buttons->checkedButton()->text();
+    summary.amount = m_grandTotal();
+    summary.company = m_companyBox->currentText();
+    summary.note = m_note->toPlainText();
+    OrderConfirmationDialog confirmation(summary, window());
+    if (confirmation.exec() != QDialog::Accepted)
         return;
 
-    if (SiparisGonder(kargo, kargoTuru, teslim)) {
-        MesajGoster(QStringLiteral("Siparişiniz Gönderildi !"), MesajTuru::Bilgi, Dugme::Tamam,
-                    Odak::Tamam, this);
-        m_parts.sepet->SepetGetir(*m_parts.bagc, *m_parts.sbilgi);
-        m_aciklamagir->clear();
+    if (sendOrder(company, cargoKind, delivery)) {
+        showMessage(QStringLiteral("Siparişiniz Gönderildi !"), MessageKind::Information,
+                    MessageButton::Ok, MessageFocus::Ok, this);
+        m_basket.reload();
+        m_note->clear();
         return;
     }
-    MesajGoster(QStringLiteral("Sipariş Göndermede Hata"), MesajTuru::Hata, Dugme::Tamam,
-                Odak::Tamam, this);
+    showMessage(QStringLiteral("Sipariş Göndermede Hata"), MessageKind::Error, MessageButton::Ok,
+                MessageFocus::Ok, this);
     // The answer may have been lost after the server stored the order: show the basket the
     // server now holds, so that nothing is sent twice by mistake. The note stays.
-    m_parts.sepet->SepetGetir(*m_parts.bagc, *m_parts.sbilgi);
+    m_basket.reload();
 }
 
-bool OrderPanel::SiparisGonder(int kargo, int kargoTuru, int teslim) {
-    TSonucBilgisi bb;
-    bb.Kopyala(*m_parts.sbilgi);
-    if (!BaglantiAc(*m_parts.bagc, 1))
-        return false;
-    bool stored = false;
-    try {
-        TServerMethods1Client client(*m_parts.bagc);
-        stored = client.SiparisKaydet(bb, m_parts.sbilgi->FCARINO, teslim, kargoTuru,
-                                      m_aciklamagir->toPlainText().toStdString(),
-                                      m_parts.sbilgi->FSirano, kargo);
-    } catch (...) {
-        // A dropped connection or a server error: say what happened, then that the order failed.
-        showGeneralError(std::current_exception());
-        stored = false;
-    }
-    m_parts.bagc->close();
-    return stored;
+// A dropped connection or a server error is said first, then that the order failed.
+bool OrderPanel::sendOrder(int company, int cargoKind, int delivery) {
+    const TSonucBilgisi &session = m_context.session;
+    const auto stored = m_context.calls.onMain([&](TServerMethods1Client &client) {
+        return client.SiparisKaydet(session, session.FCARINO, delivery, cargoKind,
+                                    m_note->toPlainText().toStdString(), session.FSirano, company);
+    });
+    return stored && *stored;
 }
 
 } // namespace varnel

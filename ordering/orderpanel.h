@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/datatable.h"
+#include "shell/page.h"
 
 #include <QWidget>
 
@@ -16,39 +17,33 @@ class QPushButton;
 
 namespace varnel {
 
-class Sepet;
-class ServerConnection;
-struct TSonucBilgisi;
+class Basket;
 
 // The order part of the basket tab: delivery kind, cargo kind, cargo company, the note and
 // "Gönder". The server turns the basket's marked lines into the order; no lines are sent.
 class OrderPanel : public QWidget {
     Q_OBJECT
 public:
-    struct Parts {
-        ServerConnection *bagc;
-        const TSonucBilgisi *sbilgi;
-        Sepet *sepet;
-        std::function<QString()> genelToplam; // the "Genel Toplam:" text as shown
-    };
-    OrderPanel(Parts parts, QWidget *parent = nullptr);
+    // `grandTotal` gives the "Genel Toplam:" text as shown.
+    OrderPanel(const PageContext &context, Basket &basket, std::function<QString()> grandTotal,
+               QWidget *parent = nullptr);
 
-    QGroupBox *teslimbox() const { return m_teslimbox; }
-    QGroupBox *boxkargo() const { return m_boxkargo; }
-    QComboBox *kargocombo() const { return m_kargocombo; }
-    QLabel *uyarikargo() const { return m_uyarikargo; }
-    QPlainTextEdit *aciklamagir() const { return m_aciklamagir; }
-    QPushButton *gonder() const { return m_gonder; }
+    QGroupBox *deliveryBox() const { return m_deliveryBox; }
+    QGroupBox *cargoKindBox() const { return m_cargoKindBox; }
+    QComboBox *companyBox() const { return m_companyBox; }
+    QLabel *companyWarning() const { return m_companyWarning; }
+    QPlainTextEdit *noteBox() const { return m_note; }
+    QPushButton *sendButton() const { return m_send; }
     // The entries of a choice group, in order, and the chosen one (-1: none).
-    QStringList teslimEntries() const;
-    QStringList kargoEntries() const;
-    int teslimIndex() const;
-    int kargoIndex() const;
-    void chooseTeslim(int index);
-    void chooseKargo(int index); // as a click: loads the companies
+    QStringList deliveryEntries() const;
+    QStringList cargoKindEntries() const;
+    int deliveryIndex() const;
+    int cargoKindIndex() const;
+    void chooseDelivery(int index);
+    void chooseCargoKind(int index); // as a click: loads the companies
 
-    void TeslimKargoDoldur();
-    void Button1Click(); // "Gönder"
+    void loadChoices();
+    void onSend(); // "Gönder"
 
 private:
     struct Choice {
@@ -59,21 +54,23 @@ private:
     void fill(Choice &choice, const DataTable &rows);
     QStringList entries(const Choice &choice) const;
     int index(const Choice &choice) const;
-    void boxkargoClick();
-    void KargolarDoldur(int kargoTuru);
-    void kargocomboChange();
-    bool SiparisGonder(int kargo, int kargoTuru, int teslim);
+    void onCargoKindChosen();
+    void loadCompanies(int cargoKind);
+    void onCompanyChanged();
+    bool sendOrder(int company, int cargoKind, int delivery);
 
-    Parts m_parts;
-    QGroupBox *m_teslimbox;
-    QGroupBox *m_boxkargo;
-    Choice m_teslim;
-    Choice m_kargoTuru;
-    QComboBox *m_kargocombo;
-    QLabel *m_uyarikargo;
-    QPlainTextEdit *m_aciklamagir;
-    QPushButton *m_gonder;
-    DataTable m_kargo; // the companies of the chosen cargo kind
+    PageContext m_context;
+    Basket &m_basket;
+    std::function<QString()> m_grandTotal;
+    QGroupBox *m_deliveryBox;
+    QGroupBox *m_cargoKindBox;
+    Choice m_delivery;
+    Choice m_cargoKind;
+    QComboBox *m_companyBox;
+    QLabel *m_companyWarning;
+    QPlainTextEdit *m_note;
+    QPushButton *m_send;
+    DataTable m_companies; // the companies of the chosen cargo kind
 };
 
 } // namespace varnel

@@ -200,7 +200,7 @@ ServerConnection::Reply ServerConnection::post(const std::string &target, std::s
     }
 }
 
-bool BaglantiAc(ServerConnection &connection, int mesaj) {
+bool openWithRetries(ServerConnection &connection, bool showFailure) {
     constexpr int kAttempts = 11;
     constexpr auto kPause = std::chrono::milliseconds(500);
     connection.close();
@@ -213,7 +213,7 @@ bool BaglantiAc(ServerConnection &connection, int mesaj) {
             std::this_thread::sleep_for(kPause);
         }
     }
-    if (mesaj == 1)
+    if (showFailure)
         connection.showFailureMessage();
     return connection.connected();
 }

@@ -48,7 +48,7 @@ public:
     std::chrono::milliseconds connectTimeout() const { return m_connectTimeout; }
     std::chrono::milliseconds callTimeout() const { return m_callTimeout; }
 
-    // Shown by BaglantiAc when it gives up and was asked to say so; the UI supplies it.
+    // Shown by openWithRetries when it gives up and was asked to say so.
     void setFailureMessage(std::function<void()> show) { m_failureMessage = std::move(show); }
     void showFailureMessage() const;
 
@@ -78,8 +78,8 @@ private:
 };
 
 // Opens `connection` with up to 11 attempts 500 ms apart (also waiting after the last one);
-// when all fail and `mesaj` is 1, shows the connection's failure message. Returns whether the
-// connection is open.
-bool BaglantiAc(ServerConnection &connection, int mesaj);
+// when all fail and `showFailure` is set, shows the connection's failure message. Returns
+// whether the connection is open.
+bool openWithRetries(ServerConnection &connection, bool showFailure);
 
 } // namespace varnel

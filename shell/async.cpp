@@ -1,41 +1,15 @@
 #include "async.h"
 
-#include "shell/messagedialog.h"
-
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
 
 namespace varnel {
 
-namespace {
-
-GeneralErrorDisplay &errorDisplay() {
-    static GeneralErrorDisplay display = [](const QString &message) {
-        MesajGoster(message, MesajTuru::Hata, Dugme::Tamam, Odak::Tamam);
-    };
-    return display;
-}
-
-QString messageOf(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Bilinmeyen hata");
-    }
-}
-
-} // namespace
-
-void setGeneralErrorDisplay(GeneralErrorDisplay display) { errorDisplay() = std::move(display); }
-
-void showGeneralError(std::exception_ptr error) { errorDisplay()(messageOf(error)); }
-
-void TAwait::Await(QObject *context, std::function<void()> ui) {
-    QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([background = m_async, ui = std::move(ui), guard] {
+void AsyncCall::Await(QObject *owner, std::function<void()> ui, ErrorDisplay errors) {
+    QPointer<QObject> guard(owner);
+    QThreadPool::globalInstance()->start([background = m_background, ui = std::move(ui),
+                                          errors = std::move(errors), guard] {
         std::exception_ptr error;
         try {
             background();
@@ -46,12 +20,12 @@ void TAwait::Await(QObject *context, std::function<void()> ui) {
         // checked on the UI thread, where windows are deleted.
         QMetaObject::invokeMethod(
             qApp,
-            [ui, guard, error] {
+            [ui, errors, guard, error] {
                 if (!guard)
                     return;
                 ui();
-                if (error)
-                    showGeneralError(error);
+                if (error && errors)
+                    errors(messageOf(error));
             },
             Qt::QueuedConnection);
     });

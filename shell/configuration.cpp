@@ -21,21 +21,18 @@ QString withSlash(QString address) {
 
 } // namespace
 
-const Configuration &configuration() {
-    static const Configuration values = [] {
-        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        Configuration c;
-        c.serverHost = setting(env, "VARNEL_SERVER_HOST", config::kServerHost);
-        c.serverPort = setting(env, "VARNEL_SERVER_PORT", config::kServerPort);
-        c.webRoot = withSlash(setting(env, "VARNEL_WEB_ROOT", config::kWebRoot));
-        c.echoPage = setting(env, "VARNEL_ECHO_PAGE", config::kEchoPage);
-        c.downloadServer = withSlash(setting(env, "VARNEL_DOWNLOAD_SERVER", config::kDownloadServer));
-        c.aliasSerial1 = QString::fromUtf8(config::kAliasSerial1);
-        c.aliasSerial2 = QString::fromUtf8(config::kAliasSerial2);
-        c.aliasReplacement = QString::fromUtf8(config::kAliasReplacement);
-        return c;
-    }();
-    return values;
+Configuration Configuration::fromEnvironment() {
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    Configuration c;
+    c.serverHost = setting(env, "VARNEL_SERVER_HOST", config::kServerHost);
+    c.serverPort = setting(env, "VARNEL_SERVER_PORT", config::kServerPort);
+    c.webRoot = withSlash(setting(env, "VARNEL_WEB_ROOT", config::kWebRoot));
+    c.echoPage = setting(env, "VARNEL_ECHO_PAGE", config::kEchoPage);
+    c.downloadServer = withSlash(setting(env, "VARNEL_DOWNLOAD_SERVER", config::kDownloadServer));
+    c.aliasSerial1 = QString::fromUtf8(config::kAliasSerial1);
+    c.aliasSerial2 = QString::fromUtf8(config::kAliasSerial2);
+    c.aliasReplacement = QString::fromUtf8(config::kAliasReplacement);
+    return c;
 }
 
 } // namespace varnel

@@ -1,6 +1,5 @@
 #include "externalip.h"
 
-#include "shell/configuration.h"
 #include "server/errors.h"
 #include "server/httpget.h"
 
@@ -9,9 +8,9 @@
 
 namespace varnel {
 
-QString DisIpAl(const std::atomic<bool> &cancelled) {
+QString externalIp(const QString &echoPage, const std::atomic<bool> &cancelled) {
     using namespace std::chrono_literals;
-    const std::string address = configuration().echoPage.toStdString();
+    const std::string address = echoPage.toStdString();
     while (!cancelled) {
         try {
             const HttpGetResult answer = httpGet(address, 15000ms, 1500ms, 4096);

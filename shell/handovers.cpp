@@ -8,18 +8,18 @@
 
 namespace varnel {
 
-bool CariSec(QWidget *, ServerConnection &, TSonucBilgisi &) {
+bool chooseCustomer(QWidget *, const ServerCalls &, TSonucBilgisi &) {
     // Until the customer selection exists a salesperson signs in acting for no customer.
     return true;
 }
 
-void GuncellemeIndir(QWidget *parent, int version, ServerConnection &) {
-    MesajGoster(QStringLiteral("Sunucu programın %1 sürümünü bekliyor; bu program sürüm 2.")
+void downloadUpdate(QWidget *parent, int version, const ServerCalls &) {
+    showMessage(QStringLiteral("Sunucu programın %1 sürümünü bekliyor; bu program sürüm 2.")
                     .arg(version),
-                MesajTuru::Bilgi, Dugme::Tamam, Odak::Tamam, parent);
+                MessageKind::Information, MessageButton::Ok, MessageFocus::Ok, parent);
 }
 
-void IstekFormuAc(const QString &address, const QString &computerId) {
+void openRequestForm(const QString &address, const QString &computerId) {
     QUrl url(address + QStringLiteral("formmailgonder.aspx"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("carino"), QStringLiteral("0"));

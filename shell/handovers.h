@@ -6,17 +6,17 @@ class QWidget;
 
 namespace varnel {
 
-class ServerConnection;
+class ServerCalls;
 struct TSonucBilgisi;
 
 // The places where the sign-in hands over to other windows. Each is one function so that the
 // window that takes over replaces it here.
 
 // A salesperson chooses the customer to act for; false ends the program.
-bool CariSec(QWidget *parent, ServerConnection &bagim, TSonucBilgisi &bilgim);
+bool chooseCustomer(QWidget *parent, const ServerCalls &calls, TSonucBilgisi &session);
 // The server expects another program version.
-void GuncellemeIndir(QWidget *parent, int version, ServerConnection &bagim);
+void downloadUpdate(QWidget *parent, int version, const ServerCalls &calls);
 // An unregistered workstation: the request page for `address` (the web site root).
-void IstekFormuAc(const QString &address, const QString &computerId);
+void openRequestForm(const QString &address, const QString &computerId);
 
 } // namespace varnel

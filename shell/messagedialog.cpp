@@ -10,25 +10,25 @@ namespace varnel {
 namespace {
 
 struct ButtonKind {
-    Dugme button;
+    MessageButton button;
     QMessageBox::StandardButton standard;
     const char *caption;
     int result;
 };
 
-// In the order of Odak.
+// In the order of MessageFocus.
 const ButtonKind kButtons[] = {
-    {Dugme::Evet, QMessageBox::Yes, "Evet", mrYes},
-    {Dugme::Hayir, QMessageBox::No, "Hayır", mrNo},
-    {Dugme::Tamam, QMessageBox::Ok, "Tamam", mrOk},
-    {Dugme::Vazgec, QMessageBox::Cancel, "Vazgeç", mrCancel},
-    {Dugme::Iptal, QMessageBox::Abort, "İptal", mrAbort},
-    {Dugme::Tekrar, QMessageBox::Retry, "Tekrar", mrRetry},
-    {Dugme::Atla, QMessageBox::Ignore, "Atla", mrIgnore},
-    {Dugme::Tumu, QMessageBox::SaveAll, "Tümü", mrAll},
-    {Dugme::TumuneHayir, QMessageBox::NoToAll, "Tümüne Hayır", mrNoToAll},
-    {Dugme::TumuneEvet, QMessageBox::YesToAll, "Tümüne Evet", mrYesToAll},
-    {Dugme::Yardim, QMessageBox::Help, "Yardım", mrHelp},
+    {MessageButton::Yes, QMessageBox::Yes, "Evet", kAnswerYes},
+    {MessageButton::No, QMessageBox::No, "Hayır", kAnswerNo},
+    {MessageButton::Ok, QMessageBox::Ok, "Tamam", kAnswerOk},
+    {MessageButton::Cancel, QMessageBox::Cancel, "Vazgeç", kAnswerCancel},
+    {MessageButton::Abort, QMessageBox::Abort, "İptal", kAnswerAbort},
+    {MessageButton::Retry, QMessageBox::Retry, "Tekrar", kAnswerRetry},
+    {MessageButton::Ignore, QMessageBox::Ignore, "Atla", kAnswerIgnore},
+    {MessageButton::All, QMessageBox::SaveAll, "Tümü", kAnswerAll},
+    {MessageButton::NoToAll, QMessageBox::NoToAll, "Tümüne Hayır", kAnswerNoToAll},
+    {MessageButton::YesToAll, QMessageBox::YesToAll, "Tümüne Evet", kAnswerYesToAll},
+    {MessageButton::Help, QMessageBox::Help, "Yardım", kAnswerHelp},
 };
 
 struct KindLook {
@@ -45,7 +45,7 @@ const KindLook kKinds[] = {
 
 } // namespace
 
-int MesajGoster(const QString &text, MesajTuru kind, Dugmeler buttons, Odak focus,
+int showMessage(const QString &text, MessageKind kind, MessageButtons buttons, MessageFocus focus,
                 QWidget *owner) {
     if (!owner)
         owner = QApplication::activeWindow();
@@ -82,7 +82,7 @@ int MesajGoster(const QString &text, MesajTuru kind, Dugmeler buttons, Odak focu
     for (const ButtonKind &b : kButtons)
         if (pressed && box.standardButton(pressed) == b.standard)
             return b.result;
-    return mrNone;
+    return kAnswerNone;
 }
 
 } // namespace varnel

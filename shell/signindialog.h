@@ -6,61 +6,65 @@
 #include <memory>
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace varnel {
 
 class BusyIndicator;
+class ServerCalls;
 class ServerConnection;
+struct AppContext;
 struct TSonucBilgisi;
 
 // The sign-in, bound to the workstation: the server is asked which account is registered for
 // this computer ID, then the typed name and password are proved to the server, which answers
 // the session and its token; the password itself never comes back.
-class Tgirisform : public QDialog {
+class SignInDialog : public QDialog {
     Q_OBJECT
 public:
-    Tgirisform(ServerConnection &bagim, TSonucBilgisi &bilgim, QWidget *parent = nullptr);
-    ~Tgirisform() override;
+    // Writes the session into `session` and the token into `connection`.
+    SignInDialog(const ServerCalls &calls, ServerConnection &connection, TSonucBilgisi &session,
+                 QWidget *parent = nullptr);
+    ~SignInDialog() override;
 
-    QLineEdit *adi() const { return m_adi; }
-    QLineEdit *sifre() const { return m_sifre; }
-    QCheckBox *benihatirla() const { return m_benihatirla; }
-    QPushButton *girisButton() const { return m_giris; }
-    QPushButton *vazgecButton() const { return m_vazgec; }
+    QLineEdit *nameBox() const { return m_name; }
+    QLineEdit *passwordBox() const { return m_password; }
+    QCheckBox *rememberBox() const { return m_remember; }
+    QPushButton *signInButton() const { return m_signIn; }
+    QPushButton *cancelButton() const { return m_cancel; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void reject() override;
 
 private:
-    void FormCreate();
-    void Button1Click();
-    void Devamet(const QString &ip);
-    void OturumAc(const QString &kullanici, const QString &sifre);
-    void baglantiKurulamadi(const QString &hataMesaji);
-    void hataliGiris();
-    void tekrarDene();
-    void bitir();
-    void AyarKaydet(const QString &kullanici, const QString &sifre);
-    bool bosMu(QLineEdit *box, const QString &warning);
-    bool adiEnter();
-    bool sifreEnter();
+    void fillRemembered();
+    void onSignIn();
+    void lookUpWorkstation(const QString &ip);
+    void proveUser(const QString &name, const QString &password);
+    void cannotConnect(const QString &errorText);
+    void wrongUser();
+    void tryAgain();
+    void endProgramHere();
+    void remember(const QString &name, const QString &password);
+    bool refuseEmpty(QLineEdit *box, const QString &warning);
+    bool onNameEnter();
+    bool onPasswordEnter();
 
-    ServerConnection &m_bagim;
-    TSonucBilgisi &m_bilgim;
-    QString m_idsi;
+    const ServerCalls &m_calls;
+    const AppContext &m_app;
+    ServerConnection &m_connection;
+    TSonucBilgisi &m_session;
     // Shared with the background lookups, which stop as soon as it is set.
     std::shared_ptr<std::atomic<bool>> m_cancelled = std::make_shared<std::atomic<bool>>(false);
     bool m_running = false; // one attempt (and one lookup) at a time
 
-    QLineEdit *m_adi;
-    QLineEdit *m_sifre;
-    QCheckBox *m_benihatirla;
-    QPushButton *m_giris;
-    QPushButton *m_vazgec;
+    QLineEdit *m_name;
+    QLineEdit *m_password;
+    QCheckBox *m_remember;
+    QPushButton *m_signIn;
+    QPushButton *m_cancel;
     BusyIndicator *m_busy;
 };
 

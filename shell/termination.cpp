@@ -14,7 +14,7 @@ std::function<void()> &hook() {
 
 void setTerminationHookForTests(std::function<void()> h) { hook() = std::move(h); }
 
-void ProgramiSonlandir() {
+void endProgram() {
     if (hook()) {
         hook()();
         return;

@@ -33,7 +33,7 @@ double AmountBox::value() const {
     return parseAmount(text(), v) ? v : 0.0;
 }
 
-void AmountBox::setValue(double value) { setText(SayiBicimi(value)); }
+void AmountBox::setValue(double value) { setText(formatAmount(value)); }
 
 void AmountBox::setEditable(bool editable) {
     setReadOnly(!editable);

@@ -333,7 +333,7 @@ void DataGrid::refreshFooter() {
         if (column < 0)
             continue;
         m_footerTexts.insert(column, it.value() == Summary::Count ? QLocale(QLocale::Turkish).toString(m_model->count())
-                                                                  : SayiBicimi(m_model->sum(column)));
+                                                                  : formatAmount(m_model->sum(column)));
     }
     m_footer->setVisible(!m_summaries.isEmpty());
     m_footer->update();

@@ -127,7 +127,7 @@ QString valueText(const TableColumn &c, std::size_t row) {
     case ColumnType::Int32:
     case ColumnType::Int64: return QString::number(c.ints[row]);
     case ColumnType::Bool: return c.ints[row] ? QStringLiteral("Evet") : QStringLiteral("Hayır");
-    case ColumnType::Float64: return SayiBicimi(c.reals[row]);
+    case ColumnType::Float64: return formatAmount(c.reals[row]);
     case ColumnType::Date: return dateText(c.reals[row], false);
     case ColumnType::DateTime: return dateText(c.reals[row], true);
     case ColumnType::String: return QString::fromStdString(c.texts[row]);

@@ -42,18 +42,18 @@ public:
 
 private:
     void look() {
-        auto *dialog = qobject_cast<Tgirisform *>(QApplication::activeModalWidget());
+        auto *dialog = qobject_cast<SignInDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         if (!m_pressed) {
             dialog->adi()->setText(m_name);
-            dialog->sifre()->setText(m_password);
-            dialog->girisButton()->click();
+            dialog->password()->setText(m_password);
+            dialog->signInButton()->click();
             m_pressed = true;
-        } else if (dialog->girisButton()->isEnabled() &&
-                   dialog->girisButton()->text() == QStringLiteral("Giriş!")) {
+        } else if (dialog->signInButton()->isEnabled() &&
+                   dialog->signInButton()->text() == QStringLiteral("Giriş!")) {
             cancelledAfterRetry = true;
-            dialog->vazgecButton()->click();
+            dialog->cancelButton()->click();
         }
     }
     QString m_name, m_password;
@@ -76,10 +76,10 @@ class SignInTest : public QObject {
     }
 
     // Runs the whole start-up; true when the window is up.
-    bool start(TForm1 &window, const QString &name, const QString &password,
+    bool start(MainWindow &window, const QString &name, const QString &password,
                bool *cancelled = nullptr) {
         SignInDriver driver(name, password);
-        const bool up = window.FormCreate();
+        const bool up = window.start();
         if (cancelled)
             *cancelled = driver.cancelledAfterRetry;
         return up;
@@ -88,7 +88,7 @@ class SignInTest : public QObject {
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
-        QDir(AyarKlasoru()).removeRecursively();
+        QDir(settingsFolder()).removeRecursively();
         const std::string db = (m_folder.path() + "/demo.db").toStdString();
         store::createDemoDatabase(db, 300, 1);
         m_store = store::openStores(db);
@@ -106,7 +106,7 @@ private slots:
     void wrongPasswordIsRefusedAndNotRemembered() {
         registerFor("BAYI");
         test::MessageBoxAnswerer answerer;
-        TForm1 window;
+        MainWindow window;
         bool cancelled = false;
         const int before = m_terminations;
         QVERIFY(!start(window, "BAYI", "YANLIS", &cancelled));
@@ -115,32 +115,32 @@ private slots:
         QCOMPARE(answerer.texts(),
                  QStringList{"Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !"});
         QCOMPARE(answerer.seen().first().caption, QStringLiteral("Uyarı"));
-        QVERIFY(!AyarOku(AyarKlasoru()).has_value()); // a wrong password is never stored
+        QVERIFY(!readRememberedSignIn(settingsFolder()).has_value()); // a wrong password is never stored
     }
 
     void inactiveAccountIsRefusedButRemembered() {
         registerFor("PASIF");
         test::MessageBoxAnswerer answerer;
-        TForm1 window;
+        MainWindow window;
         QVERIFY(!start(window, "PASIF", "1234"));
         QCOMPARE(answerer.texts(),
                  QStringList{"Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !"});
-        const auto remembered = AyarOku(AyarKlasoru());
+        const auto remembered = readRememberedSignIn(settingsFolder());
         QVERIFY(remembered.has_value());
-        QCOMPARE(remembered->isim, QStringLiteral("PASIF"));
-        QCOMPARE(remembered->sifre, QStringLiteral("1234"));
+        QCOMPARE(remembered->name, QStringLiteral("PASIF"));
+        QCOMPARE(remembered->password, QStringLiteral("1234"));
     }
 
     void dealerOfKind3SeesTheWholeWindowWithoutReports() {
         registerFor("BAYI");
         test::MessageBoxAnswerer answerer;
-        TForm1 window;
+        MainWindow window;
         QVERIFY(start(window, "BAYI", "1234"));
         window.show();
-        QCOMPARE(window.sbilgi().FMusteriTipi, 3);
-        QCOMPARE(window.sbilgi().FDisip, std::string("127.0.0.1"));
-        QCOMPARE(window.sbilgi().FBILGISAYARID, workstationId().toStdString());
-        QTabWidget *tabs = window.sPageControl1();
+        QCOMPARE(window.session().FMusteriTipi, 3);
+        QCOMPARE(window.session().FDisip, std::string("127.0.0.1"));
+        QCOMPARE(window.session().FBILGISAYARID, workstationId().toStdString());
+        QTabWidget *tabs = window.pages();
         QCOMPARE(tabs->count(), 9);
         const QStringList captions = {"Stok Listesi", "Sepet", "Önceki Siparişler",
                                       "Cari Ekstre", "Yeni Stoklar", "Kampanyalı Stoklar",
@@ -151,7 +151,7 @@ private slots:
         }
         QCOMPARE(tabs->currentIndex(), 0);
         QVERIFY(!window.R1()->isVisible());
-        QVERIFY(window.musteritus()->isHidden());
+        QVERIFY(window.otherCustomerButton()->isHidden());
         QVERIFY(findColumn(window.stockColumns(), "KAMPFIYAT")->offered);
         QVERIFY(!findColumn(window.stockColumns(), "KALAN")->shown);
         // The basket has no status column for this kind, and no stock quantities.
@@ -163,9 +163,9 @@ private slots:
         QTRY_COMPARE(user->text(), QStringLiteral("BAYI"));
         QCOMPARE(window.findChild<QLabel *>("saticilbl")->text(),
                  QStringLiteral("AHMET YILMAZ Telefonu: ") +
-                     QString::fromStdString(window.sbilgi().FSaticiTelefon) +
+                     QString::fromStdString(window.session().FSaticiTelefon) +
                      QStringLiteral(" email: ") +
-                     QString::fromStdString(window.sbilgi().FSaticiMail));
+                     QString::fromStdString(window.session().FSaticiMail));
         QVERIFY(answerer.seen().isEmpty());
 
         // The exit question: "Hayır" keeps the window, "Evet" ends the program.
@@ -186,10 +186,10 @@ private slots:
     void dealerOfKind4SeesNoCampaigns() {
         registerFor("BAYI4");
         test::MessageBoxAnswerer answerer;
-        TForm1 window;
+        MainWindow window;
         QVERIFY(start(window, "BAYI4", "1234"));
-        QCOMPARE(window.sbilgi().FMusteriTipi, 4);
-        QTabWidget *tabs = window.sPageControl1();
+        QCOMPARE(window.session().FMusteriTipi, 4);
+        QTabWidget *tabs = window.pages();
         QVERIFY(!tabs->isTabVisible(tabs->indexOf(window.tab("skampanyali"))));
         QVERIFY(tabs->isTabVisible(tabs->indexOf(window.tab("syeniler"))));
         QVERIFY(!findColumn(window.stockColumns(), "KAMPFIYAT")->shown);
@@ -201,10 +201,10 @@ private slots:
     void salespersonSeesReportsAndQuantities() {
         registerFor("SATICI");
         test::MessageBoxAnswerer answerer;
-        TForm1 window;
+        MainWindow window;
         QVERIFY(start(window, "SATICI", "1234"));
         QVERIFY(window.R1()->isVisible());
-        QVERIFY(!window.musteritus()->isHidden());
+        QVERIFY(!window.otherCustomerButton()->isHidden());
         for (const char *field : {"KALAN", "ALINANSIPARIS", "VERILENSIPARIS"})
             QVERIFY(findColumn(window.stockColumns(), field)->shown);
         const GridColumns &basket = window.basketPage()->grid()->columns();

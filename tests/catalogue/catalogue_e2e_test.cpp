@@ -35,15 +35,15 @@ class CatalogueEndToEndTest : public QObject {
         auto *timer = new QTimer(this);
         timer->setInterval(20);
         connect(timer, &QTimer::timeout, this, [=] {
-            auto *dialog = qobject_cast<Tstokayarinti *>(QApplication::activeModalWidget());
+            auto *dialog = qobject_cast<StockDetailDialog *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
             timer->stop();
             timer->deleteLater();
             *seen = dialog->windowTitle() == QStringLiteral("Sepete Ekle") &&
-                    dialog->adet->value() == expectShown && dialog->_stokno == 1;
-            dialog->adet->setValue(quantity);
-            dialog->ParcaliTus1->click();
+                    dialog->quantity->value() == expectShown && dialog->stockNumber == 1;
+            dialog->quantity->setValue(quantity);
+            dialog->addButton->click();
         });
         timer->start();
     }
@@ -68,38 +68,38 @@ private slots:
 
     void searchAddAndChangeTheLine() {
         test::MessageBoxAnswerer answerer;
-        TForm1 window;
+        MainWindow window;
         QVERIFY(test::signIn(window));
         window.resize(1400, 800);
         window.show();
 
         // Two letters: a warning and no search.
-        window.araedit()->setText("  AB ");
-        QTest::keyClick(window.araedit(), Qt::Key_Return);
+        window.searchBox()->setText("  AB ");
+        QTest::keyClick(window.searchBox(), Qt::Key_Return);
         QCOMPARE(answerer.texts(), QStringList{"Lütfen en az 3 harf giriniz !"});
 
         // The part number written with its separators.
-        window.araedit()->setText("0 986-494.123");
-        QTest::keyClick(window.araedit(), Qt::Key_Return);
-        QTabWidget *tabs = window.sPageControl1();
+        window.searchBox()->setText("0 986-494.123");
+        QTest::keyClick(window.searchBox(), Qt::Key_Return);
+        QTabWidget *tabs = window.pages();
         QTRY_VERIFY(tabs->tabText(0).endsWith(QStringLiteral("=Stok Listesi")));
-        QVERIFY(window.araedit()->isEnabled());
-        StockListPage *page = window.stockListPage();
+        QVERIFY(window.searchBox()->isEnabled());
+        StockListPage *page = window.stockPage();
         QVERIFY(page->stok()->rowCount() >= 1);
         QCOMPARE(tabs->tabText(0), QStringLiteral("%1=Stok Listesi").arg(page->stok()->rowCount()));
 
         // Items in stock come first: quantities never rise down the list.
-        window.araedit()->setText("FREN BALATASI");
-        QTest::keyClick(window.araedit(), Qt::Key_Return);
-        QTRY_VERIFY(window.araedit()->isEnabled() && page->stok()->rowCount() > 10);
+        window.searchBox()->setText("FREN BALATASI");
+        QTest::keyClick(window.searchBox(), Qt::Key_Return);
+        QTRY_VERIFY(window.searchBox()->isEnabled() && page->stok()->rowCount() > 10);
         const std::size_t kalan = page->stok()->requireColumn("KALAN");
         DataGridModel *model = page->grid()->model();
         for (int r = 1; r < model->rowCount(); ++r)
             QVERIFY(page->stok()->number(std::size_t(model->sourceRow(r - 1)), kalan) >=
                     page->stok()->number(std::size_t(model->sourceRow(r)), kalan));
-        window.araedit()->setText("0 986-494.123");
-        QTest::keyClick(window.araedit(), Qt::Key_Return);
-        QTRY_VERIFY(window.araedit()->isEnabled() && page->stok()->rowCount() < 10);
+        window.searchBox()->setText("0 986-494.123");
+        QTest::keyClick(window.searchBox(), Qt::Key_Return);
+        QTRY_VERIFY(window.searchBox()->isEnabled() && page->stok()->rowCount() < 10);
 
         const std::size_t no = page->stok()->requireColumn("STOK_STOKNO");
         qint64 row = -1;
@@ -111,9 +111,9 @@ private slots:
 
         bool firstSeen = false;
         answerDetailDialog(1, 3, &firstSeen);
-        page->popstok()->actions().first()->trigger(); // "Sepete Ekle"
+        page->contextMenu()->actions().first()->trigger(); // "Sepete Ekle"
         QVERIFY(firstSeen);
-        DataTable basket = basketOnServer(window.sbilgi());
+        DataTable basket = basketOnServer(window.session());
         QCOMPARE(basket.rowCount(), std::size_t(1));
         QCOMPARE(basket.number(0, basket.requireColumn("MIKTAR")), 3.0);
         QCOMPARE(basket.integer(0, basket.requireColumn("STOKNO")), 1);
@@ -121,9 +121,9 @@ private slots:
         // The same item again opens its basket line, and confirming changes that line.
         bool secondSeen = false;
         answerDetailDialog(3, 5, &secondSeen);
-        page->popstok()->actions().first()->trigger();
+        page->contextMenu()->actions().first()->trigger();
         QVERIFY(secondSeen);
-        basket = basketOnServer(window.sbilgi());
+        basket = basketOnServer(window.session());
         QCOMPARE(basket.rowCount(), std::size_t(1));
         QCOMPARE(basket.number(0, basket.requireColumn("MIKTAR")), 5.0);
         QCOMPARE(answerer.texts().size(), 1); // only the warning of the short search

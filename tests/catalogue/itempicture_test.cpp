@@ -36,17 +36,17 @@ private slots:
     void demoPictures() {
         test::DemoStore db(300);
         const auto server = test::startTestServer(db.path());
-        ServerConnection bagc;
-        test::pointAt(bagc, *server);
-        test::signInAs(bagc, "BAYI");
-        bagc.close();
-        Tstokayarinti withPicture;
-        QVERIFY(ResimYukle(bagc, 1, withPicture)); // a demo part with a picture
-        QVERIFY(withPicture.Image1->pixmap().size() != QSize(350, 254));
-        Tstokayarinti without;
-        QVERIFY(!ResimYukle(bagc, 2, without)); // no picture: boy is 0
-        QCOMPARE(without.Image1->pixmap().size(), QSize(350, 254));
-        QVERIFY(!bagc.connected());
+        ServerConnection connection;
+        test::pointAt(connection, *server);
+        test::signInAs(connection, "BAYI");
+        connection.close();
+        StockDetailDialog withPicture;
+        QVERIFY(loadServerPicture(connection, 1, withPicture)); // a demo part with a picture
+        QVERIFY(withPicture.picture->pixmap().size() != QSize(350, 254));
+        StockDetailDialog without;
+        QVERIFY(!loadServerPicture(connection, 2, without)); // no picture: boy is 0
+        QCOMPARE(without.picture->pixmap().size(), QSize(350, 254));
+        QVERIFY(!connection.connected());
     }
 
     void announcedCountMustMatch_data() {
@@ -65,24 +65,24 @@ private slots:
         wire::appendStream(answer, jpeg());
         answer += "]}";
         test::ScriptedServer server([&](const std::string &) { return test::ScriptedServer::http(answer); });
-        ServerConnection bagc;
-        bagc.setParam("HostName", "127.0.0.1");
-        bagc.setParam("Port", std::to_string(server.port()));
-        Tstokayarinti dialog;
-        QCOMPARE(ResimYukle(bagc, 7, dialog), shown);
-        QCOMPARE(dialog.Image1->pixmap().size() == QSize(40, 30), shown);
+        ServerConnection connection;
+        connection.setParam("HostName", "127.0.0.1");
+        connection.setParam("Port", std::to_string(server.port()));
+        StockDetailDialog dialog;
+        QCOMPARE(loadServerPicture(connection, 7, dialog), shown);
+        QCOMPARE(dialog.picture->pixmap().size() == QSize(40, 30), shown);
     }
 
     void anErrorIsShownWithItsKind() {
         test::ScriptedServer server([](const std::string &) {
             return test::ScriptedServer::http(R"({"error":"resim okunamadı"})", 500);
         });
-        ServerConnection bagc;
-        bagc.setParam("HostName", "127.0.0.1");
-        bagc.setParam("Port", std::to_string(server.port()));
+        ServerConnection connection;
+        connection.setParam("HostName", "127.0.0.1");
+        connection.setParam("Port", std::to_string(server.port()));
         test::MessageBoxAnswerer answerer;
-        Tstokayarinti dialog;
-        QVERIFY(!ResimYukle(bagc, 7, dialog));
+        StockDetailDialog dialog;
+        QVERIFY(!loadServerPicture(connection, 7, dialog));
         QCOMPARE(answerer.texts(), QStringList{"ServerError: resim okunamadı"});
     }
 };

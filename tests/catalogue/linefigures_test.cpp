@@ -48,12 +48,12 @@ private slots:
         QFETCH(int, quantity);
         QFETCH(QList<double>, rates);
         QFETCH(double, vat);
-        const SatirHesabi s = Hesapla(price, quantity, {rates[0], rates[1], rates[2], rates[3]}, vat);
-        QTEST(std::round(s.indirimTutari * 1e6) / 1e6, "discount");
-        QTEST(s.netToplam, "netTotal");
-        QTEST(s.netBirimFiyat, "netUnit");
-        QTEST(s.kdvDahil, "withVat");
-        QTEST(s.tutar, "total");
+        const LineFigures s = computeLine(price, quantity, {rates[0], rates[1], rates[2], rates[3]}, vat);
+        QTEST(std::round(s.discountAmount * 1e6) / 1e6, "discount");
+        QTEST(s.netTotal, "netTotal");
+        QTEST(s.netUnitPrice, "netUnit");
+        QTEST(s.unitPriceWithVat, "withVat");
+        QTEST(s.total, "total");
     }
 };
 

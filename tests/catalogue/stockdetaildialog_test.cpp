@@ -46,24 +46,24 @@ private slots:
     }
 
     void figuresFollowTheQuantity() {
-        Tstokayarinti dialog;
-        dialog.kdvoran = 18;
-        dialog.ind = {10, 5, 0, 0};
-        dialog.kdvlifiyat = 100.89;
-        dialog.birimfiyat->setValue(100);
-        dialog.adet->setValue(2);
-        QCOMPARE(dialog.indtutar->text(), QStringLiteral("29,00"));
-        QCOMPARE(dialog.kdvdahiltutar->text(), QStringLiteral("100,89"));
-        QCOMPARE(dialog.geneltutar->text(), QStringLiteral("201,78"));
-        dialog.adet->setValue(3);
-        QCOMPARE(dialog.geneltutar->text(), QStringLiteral("302,67"));
-        QVERIFY(dialog.birimfiyat->isReadOnly()); // until a flow allows editing
+        StockDetailDialog dialog;
+        dialog.vatRate = 18;
+        dialog.discountRates = {10, 5, 0, 0};
+        dialog.unitPriceWithVat = 100.89;
+        dialog.unitPrice->setValue(100);
+        dialog.quantity->setValue(2);
+        QCOMPARE(dialog.discountAmountBox->text(), QStringLiteral("29,00"));
+        QCOMPARE(dialog.priceWithVatBox->text(), QStringLiteral("100,89"));
+        QCOMPARE(dialog.totalBox->text(), QStringLiteral("201,78"));
+        dialog.quantity->setValue(3);
+        QCOMPARE(dialog.totalBox->text(), QStringLiteral("302,67"));
+        QVERIFY(dialog.unitPrice->isReadOnly()); // until a flow allows editing
     }
 
     void enterInTheQuantityConfirms() {
-        Tstokayarinti dialog;
+        StockDetailDialog dialog;
         dialog.show();
-        QTest::keyClick(dialog.adet, Qt::Key_Return);
+        QTest::keyClick(dialog.quantity, Qt::Key_Return);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
@@ -79,15 +79,15 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(bool, shown);
         m_answer = test::ScriptedServer::http(body.toStdString());
-        Tstokayarinti dialog;
-        dialog._stokno = 17;
-        const QSize placeholder = dialog.Image1->pixmap().size();
-        dialog.ResimGoster();
+        StockDetailDialog dialog;
+        dialog.stockNumber = 17;
+        const QSize placeholder = dialog.picture->pixmap().size();
+        dialog.loadWebPicture();
         if (shown) {
-            QTRY_COMPARE(dialog.Image1->pixmap().size(), QSize(64, 48));
+            QTRY_COMPARE(dialog.picture->pixmap().size(), QSize(64, 48));
         } else {
             QTest::qWait(300);
-            QCOMPARE(dialog.Image1->pixmap().size(), placeholder);
+            QCOMPARE(dialog.picture->pixmap().size(), placeholder);
         }
     }
 };

@@ -30,7 +30,7 @@ private slots:
     void priceBlock() {
         QFETCH(double, campaign);
         QFETCH(QString, text);
-        QCOMPARE(StockListPage::fiyatBilgisi(1234.5, campaign, 633.3, 759.96), text);
+        QCOMPARE(StockListPage::priceBlockText(1234.5, campaign, 633.3, 759.96), text);
     }
 
     void layout_data() {
@@ -50,7 +50,7 @@ private slots:
         auto *page = new StockListPage({&tabs, &search, &busy, &connection, &session});
         tabs.addTab(page, "Stok Listesi");
         tabs.resize(width, 600);
-        page->StokKolonDuzenle(width);
+        page->layoutColumns(width);
         DataGrid *grid = page->grid();
         for (const char *field : {"LISTEFIYAT1", "KAMPFIYAT", "NETFIYAT", "KDVDAHIL"})
             QCOMPARE(!grid->view()->isColumnHidden(grid->columnOfKey(field)), wide);
@@ -59,7 +59,7 @@ private slots:
 
         // For kind 4 the campaign price stays hidden in the wide layout too.
         page->hideCampaignColumns();
-        page->StokKolonDuzenle(width);
+        page->layoutColumns(width);
         QVERIFY(grid->view()->isColumnHidden(grid->columnOfKey("KAMPFIYAT")));
         QVERIFY(grid->view()->isColumnHidden(grid->columnOfKey("K")));
     }

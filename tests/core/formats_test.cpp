@@ -115,7 +115,7 @@ void FormatsTest::yuvarla() {
     QFETCH(double, x);
     QFETCH(double, expected);
 
-    const double r = Yuvarla(x);
+    const double r = roundToCents(x);
     if (std::isnan(expected)) {
         QVERIFY(std::isnan(r));
         return;
@@ -146,8 +146,8 @@ void FormatsTest::yuvarlaHalvesGoUp() {
         const double half = parse(digits + "5e-3");
         const double up = parse(std::to_string(cents + 1) + "e-2");
         const double same = parse(digits + "e-2");
-        if (Yuvarla(half) != up || Yuvarla(-half) != -up || Yuvarla(same) != same)
-            QFAIL(qPrintable(QString::fromStdString(digits + "5e-3 -> ") + exact(Yuvarla(half))));
+        if (roundToCents(half) != up || roundToCents(-half) != -up || roundToCents(same) != same)
+            QFAIL(qPrintable(QString::fromStdString(digits + "5e-3 -> ") + exact(roundToCents(half))));
     }
 }
 
@@ -174,7 +174,7 @@ void FormatsTest::sayiBicimi_data() {
 void FormatsTest::sayiBicimi() {
     QFETCH(double, x);
     QFETCH(QString, expected);
-    QCOMPARE(SayiBicimi(x), expected);
+    QCOMPARE(formatAmount(x), expected);
 }
 
 void FormatsTest::sayiBicimiShowsYuvarla_data() {
@@ -185,7 +185,7 @@ void FormatsTest::sayiBicimiShowsYuvarla_data() {
     QTest::newRow("large amounts") << 1e12;
 }
 
-// What the grid shows is what Yuvarla keeps, written as QLocale writes Turkish numbers.
+// What the grid shows is what roundToCents keeps, written as QLocale writes Turkish numbers.
 void FormatsTest::sayiBicimiShowsYuvarla() {
     QFETCH(double, scale);
 
@@ -196,8 +196,8 @@ void FormatsTest::sayiBicimiShowsYuvarla() {
         double x = value(random);
         if (i % 2 == 0) // also values typed with three decimals, half of them ties
             x = std::round(x * 1000) / 1000;
-        const QString shown = SayiBicimi(x);
-        const QString expected = turkish.toString(Yuvarla(x), 'f', 2);
+        const QString shown = formatAmount(x);
+        const QString expected = turkish.toString(roundToCents(x), 'f', 2);
         if (shown != expected)
             QFAIL(qPrintable(exact(x) + ": " + shown + " != " + expected));
     }
@@ -220,7 +220,7 @@ void FormatsTest::doluMu() {
     QFETCH(bool, expected);
 
     QList<QStringList> cells(rows, QStringList{"x"});
-    QCOMPARE(DoluMu(makeSet(open, {ColumnType::String}, {"AD"}, cells)), expected);
+    QCOMPARE(hasRecords(makeSet(open, {ColumnType::String}, {"AD"}, cells)), expected);
 }
 
 void FormatsTest::seciliyeGit_data() {
@@ -263,7 +263,7 @@ void FormatsTest::seciliyeGit() {
         rows.append(QStringList{"x", s});
     DataSet set = makeSet(open, {ColumnType::String, ColumnType(type)}, {"AD", name}, rows);
     set.recNo = 7;
-    QCOMPARE(SeciliyeGit(set), expected);
+    QCOMPARE(goToFirstMarked(set), expected);
     QCOMPARE(set.recNo, std::size_t(recNo));
 }
 
@@ -272,7 +272,7 @@ void FormatsTest::sayiBicimiVer_data() {
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QStringList>("after");
 
-    const QString f = QString::fromLatin1(kSayiBicimi);
+    const QString f = QString::fromLatin1(kAmountFormat);
     QTest::newRow("number columns get the format")
         << QList<int>{int(ColumnType::String), int(ColumnType::Float64), int(ColumnType::Int32), int(ColumnType::Float64)}
         << QStringList{} << QStringList{"", f, "", f};
@@ -295,7 +295,7 @@ void FormatsTest::sayiBicimiVer() {
         columnTypes.append(ColumnType(t));
     DataSet set = makeSet(true, columnTypes, {}, {});
     set.displayFormats.assign(before.begin(), before.end());
-    SayiBicimiVer(set);
+    setAmountFormat(set);
     QCOMPARE(QStringList(set.displayFormats.begin(), set.displayFormats.end()), after);
 }
 

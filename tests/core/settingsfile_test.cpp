@@ -41,7 +41,7 @@ struct OpenUmask {
 
 } // namespace
 
-Q_DECLARE_METATYPE(HatirlananGiris)
+Q_DECLARE_METATYPE(RememberedSignIn)
 
 class AyarTest : public QObject {
     Q_OBJECT
@@ -106,54 +106,54 @@ void AyarTest::read() {
     if (present)
         QVERIFY(writeFile(tmp.path() + "/ayar.ini", content));
 
-    const std::optional<HatirlananGiris> giris = AyarOku(tmp.path());
+    const std::optional<RememberedSignIn> giris = readRememberedSignIn(tmp.path());
     QCOMPARE(giris.has_value(), present);
     if (!present)
         return;
-    QCOMPARE(giris->isim, isim);
-    QCOMPARE(giris->sifre, sifre);
-    QCOMPARE(giris->hatirla, hatirla);
+    QCOMPARE(giris->name, isim);
+    QCOMPARE(giris->password, sifre);
+    QCOMPARE(giris->remember, hatirla);
 }
 
 void AyarTest::write_data() {
     QTest::addColumn<bool>("present");
     QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<HatirlananGiris>("giris");
+    QTest::addColumn<RememberedSignIn>("giris");
     QTest::addColumn<QByteArray>("after");
 
-    QTest::newRow("new file") << false << QByteArray() << HatirlananGiris{"ali", "1234", true}
+    QTest::newRow("new file") << false << QByteArray() << RememberedSignIn{"ali", "1234", true}
                               << QByteArray("[kullanici]\nisim=ali\nsifre=1234\nhat\xC4\xB1rla=1\n");
     QTest::newRow("hatırla 0 and Turkish letters")
-        << false << QByteArray() << HatirlananGiris{QString("Şükrü"), QString("ğüşiöç"), false}
+        << false << QByteArray() << RememberedSignIn{QString("Şükrü"), QString("ğüşiöç"), false}
         << QByteArray("[kullanici]\nisim=\xC5\x9E\xC3\xBCkr\xC3\xBC\nsifre=\xC4\x9F\xC3\xBC\xC5\x9Fi\xC3\xB6\xC3\xA7\n"
                       "hat\xC4\xB1rla=0\n");
-    QTest::newRow("empty values") << false << QByteArray() << HatirlananGiris{"", "", true}
+    QTest::newRow("empty values") << false << QByteArray() << RememberedSignIn{"", "", true}
                                   << QByteArray("[kullanici]\nisim=\nsifre=\nhat\xC4\xB1rla=1\n");
     QTest::newRow("line breaks become blanks")
-        << false << QByteArray() << HatirlananGiris{"a\nb", "c\r\nd", true}
+        << false << QByteArray() << RememberedSignIn{"a\nb", "c\r\nd", true}
         << QByteArray("[kullanici]\nisim=a b\nsifre=c  d\nhat\xC4\xB1rla=1\n");
-    QTest::newRow("empty file") << true << QByteArray() << HatirlananGiris{"ali", "1", false}
+    QTest::newRow("empty file") << true << QByteArray() << RememberedSignIn{"ali", "1", false}
                                 << QByteArray("[kullanici]\nisim=ali\nsifre=1\nhat\xC4\xB1rla=0\n");
     QTest::newRow("section rewritten in place, the rest kept")
         << true
         << QByteArray("; Varnel\n[genel]\nsunucu=10.0.0.1\n\n[kullanici]\nsifre=eski\nisim=eski\ntema=koyu\n"
                       "HATIRLA=0\n[son]\nx=1\n")
-        << HatirlananGiris{"ali", "1234", true}
+        << RememberedSignIn{"ali", "1234", true}
         << QByteArray("; Varnel\n[genel]\nsunucu=10.0.0.1\n\n[kullanici]\nisim=ali\nsifre=1234\nhat\xC4\xB1rla=1\n"
                       "tema=koyu\n[son]\nx=1\n");
     QTest::newRow("section appended when missing")
-        << true << QByteArray("[genel]\nsunucu=a") << HatirlananGiris{"ali", "1234", true}
+        << true << QByteArray("[genel]\nsunucu=a") << RememberedSignIn{"ali", "1234", true}
         << QByteArray("[genel]\nsunucu=a\n[kullanici]\nisim=ali\nsifre=1234\nhat\xC4\xB1rla=1\n");
     QTest::newRow("BOM dropped, CRLF lines kept as lines")
         << true << QByteArray("\xEF\xBB\xBF[kullanici]\r\nisim=eski\r\n[genel]\r\nx=1\r\n")
-        << HatirlananGiris{"ali", "", false}
+        << RememberedSignIn{"ali", "", false}
         << QByteArray("[kullanici]\nisim=ali\nsifre=\nhat\xC4\xB1rla=0\n[genel]\nx=1\n");
 }
 
 void AyarTest::write() {
     QFETCH(bool, present);
     QFETCH(QByteArray, before);
-    QFETCH(HatirlananGiris, giris);
+    QFETCH(RememberedSignIn, giris);
     QFETCH(QByteArray, after);
 
     QTemporaryDir tmp;
@@ -162,34 +162,34 @@ void AyarTest::write() {
     if (present)
         QVERIFY(writeFile(path, before));
 
-    AyarKaydet(tmp.path(), giris);
+    saveRememberedSignIn(tmp.path(), giris);
     QCOMPARE(readFile(path), after);
     QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"ayar.ini"});
 }
 
 void AyarTest::roundTrip_data() {
-    QTest::addColumn<HatirlananGiris>("giris");
+    QTest::addColumn<RememberedSignIn>("giris");
 
-    QTest::newRow("plain") << HatirlananGiris{"BAYI", "1234", true};
-    QTest::newRow("not remembered") << HatirlananGiris{"BAYI", "", false};
-    QTest::newRow("INI characters in the password") << HatirlananGiris{"a=b", "[x];#=\"'", true};
-    QTest::newRow("trailing blanks kept") << HatirlananGiris{"ali  ", "pa ss  ", true};
-    QTest::newRow("Turkish letters") << HatirlananGiris{QString("İĞDE ığde"), QString("şŞçÇöÖüÜ"), false};
+    QTest::newRow("plain") << RememberedSignIn{"BAYI", "1234", true};
+    QTest::newRow("not remembered") << RememberedSignIn{"BAYI", "", false};
+    QTest::newRow("INI characters in the password") << RememberedSignIn{"a=b", "[x];#=\"'", true};
+    QTest::newRow("trailing blanks kept") << RememberedSignIn{"ali  ", "pa ss  ", true};
+    QTest::newRow("Turkish letters") << RememberedSignIn{QString("İĞDE ığde"), QString("şŞçÇöÖüÜ"), false};
 }
 
 void AyarTest::roundTrip() {
-    QFETCH(HatirlananGiris, giris);
+    QFETCH(RememberedSignIn, giris);
 
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
-    AyarKaydet(tmp.path(), HatirlananGiris{"eski", "eski", !giris.hatirla});
-    AyarKaydet(tmp.path(), giris);
-    const std::optional<HatirlananGiris> back = AyarOku(tmp.path());
+    saveRememberedSignIn(tmp.path(), RememberedSignIn{"eski", "eski", !giris.remember});
+    saveRememberedSignIn(tmp.path(), giris);
+    const std::optional<RememberedSignIn> back = readRememberedSignIn(tmp.path());
     QVERIFY(back.has_value());
-    QCOMPARE(back->isim, giris.isim);
-    QCOMPARE(back->sifre, giris.sifre);
-    QCOMPARE(back->hatirla, giris.hatirla);
+    QCOMPARE(back->name, giris.name);
+    QCOMPARE(back->password, giris.password);
+    QCOMPARE(back->remember, giris.remember);
 }
 
 void AyarTest::modes_data() {
@@ -221,10 +221,10 @@ void AyarTest::modes() {
         QCOMPARE(::chmod(QFile::encodeName(file).constData(), fileMode), 0);
     }
 
-    AyarKaydet(folder, HatirlananGiris{"ali", "1234", true});
+    saveRememberedSignIn(folder, RememberedSignIn{"ali", "1234", true});
     QCOMPARE(modeOf(folder), 0700u);
     QCOMPARE(modeOf(file), 0600u);
-    QVERIFY(AyarOku(folder).has_value());
+    QVERIFY(readRememberedSignIn(folder).has_value());
 }
 
 void AyarTest::errors_data() {
@@ -251,11 +251,11 @@ void AyarTest::errors() {
     else
         QVERIFY(writeFile(tmp.path() + u'/' + blocker, "x"));
 
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, AyarKaydet(path, HatirlananGiris{"ali", "1234", true}));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, saveRememberedSignIn(path, RememberedSignIn{"ali", "1234", true}));
     if (readFails)
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, AyarOku(path));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, readRememberedSignIn(path));
     else
-        QVERIFY(!AyarOku(path).has_value());
+        QVERIFY(!readRememberedSignIn(path).has_value());
 }
 
 QTEST_GUILESS_MAIN(AyarTest)

@@ -179,7 +179,7 @@ void WorkstationTest::computerId() {
     m.disk = disk;
     m.serial = serial;
     m.adapters = adaptersFromHex(adapters);
-    QCOMPARE(BilgisayarIdAl(IdAliases{alias1, alias2, replacement}, m), expected);
+    QCOMPARE(computerId(IdAliases{alias1, alias2, replacement}, m), expected);
 }
 
 void WorkstationTest::macAddress_data() {
@@ -202,7 +202,7 @@ void WorkstationTest::macAddress() {
 
     FakeMachine m;
     m.adapters = adaptersFromHex(adapters);
-    QCOMPARE(MacAdresiAl(m), expected);
+    QCOMPARE(macAddress(m), expected);
 }
 
 void WorkstationTest::diskSerial_data() {
@@ -227,9 +227,9 @@ void WorkstationTest::diskSerial() {
     m.disk = disk;
     m.serial = serial;
     if (throws)
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, DiskSeriNoAl(m));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, diskSerial(m));
     else
-        QCOMPARE(DiskSeriNoAl(m), expected);
+        QCOMPARE(diskSerial(m), expected);
 }
 
 void WorkstationTest::names_data() {
@@ -258,8 +258,8 @@ void WorkstationTest::names() {
     FakeMachine m;
     m.computer = computer;
     m.user = user;
-    QCOMPARE(BilgisayarAdiAl(m), expectedComputer);
-    QCOMPARE(KullaniciAdiAl(m), expectedUser);
+    QCOMPARE(computerName(m), expectedComputer);
+    QCOMPARE(userName(m), expectedUser);
 }
 
 void WorkstationTest::internalIp_data() {
@@ -295,7 +295,7 @@ void WorkstationTest::internalIp() {
     if (resolves)
         m.resolved = addresses(resolved);
     m.interfaces = addresses(interfaces);
-    QCOMPARE(IcIpAl(m), expected);
+    QCOMPARE(internalIp(m), expected);
 }
 
 void WorkstationTest::settingsFolder_data() {
@@ -325,7 +325,7 @@ void WorkstationTest::settingsFolder() {
     FakeMachine m;
     m.roaming = root + u'/' + base;
 
-    const QString folder = AyarKlasoru(m);
+    const QString folder = settingsFolder(m);
     QCOMPARE(folder, root + u'/' + expected);
     QVERIFY(QFileInfo(folder).isDir());
     QCOMPARE(modeOf(folder), 0700u);
@@ -346,7 +346,7 @@ void WorkstationTest::documentsFolder() {
 
     FakeMachine m;
     m.documents = location;
-    QCOMPARE(BelgelerKlasoru(m), expected);
+    QCOMPARE(documentsFolder(m), expected);
     if (!expected.isEmpty())
         QVERIFY(!QFileInfo::exists(expected));
 }
@@ -420,8 +420,8 @@ void WorkstationTest::processMachineCanBeReplaced() {
     fake.user = "deneme";
 
     setMachineForTests(&fake);
-    const QString id = BilgisayarIdAl({});
-    const QString user = KullaniciAdiAl();
+    const QString id = computerId({});
+    const QString user = userName();
     setMachineForTests(nullptr);
 
     QCOMPARE(id, QString("FAKE1"));
@@ -432,14 +432,14 @@ void WorkstationTest::processMachineCanBeReplaced() {
 // Values differ per machine; this only shows that every call returns something well formed.
 void WorkstationTest::realMachine() {
     const LinuxMachine m;
-    const QString id = BilgisayarIdAl({}, m);
+    const QString id = computerId({}, m);
     for (QChar c : id)
         QVERIFY2(!c.isSpace(), qPrintable(id));
-    QVERIFY(BilgisayarAdiAl(m).size() <= 15);
-    QVERIFY(KullaniciAdiAl(m).size() <= 15);
-    const QHostAddress ip(IcIpAl(m));
+    QVERIFY(computerName(m).size() <= 15);
+    QVERIFY(userName(m).size() <= 15);
+    const QHostAddress ip(internalIp(m));
     QCOMPARE(ip.protocol(), QAbstractSocket::IPv4Protocol);
-    const QString mac = MacAdresiAl(m);
+    const QString mac = macAddress(m);
     QVERIFY2(mac.isEmpty() || QRegularExpression("^([0-9A-F]{2}-){5}[0-9A-F]{2}$").match(mac).hasMatch(),
              qPrintable(mac));
     // Test mode keeps these away from the user's own folders; nothing is created here.

@@ -47,25 +47,25 @@ class BasketPageTest : public QObject {
     // A page as the main window holds it, on a connection to `port`.
     struct Fixture {
         QTabWidget pages;
-        QLineEdit araedit;
-        ServerConnection bagc;
-        Sepet sepet;
+        QLineEdit searchBox;
+        ServerConnection connection;
+        Basket sepet;
         BasketPage *page = nullptr;
         int failureMessages = 0;
 
         Fixture(unsigned short port, const TSonucBilgisi &session) {
-            bagc.setParam("HostName", "127.0.0.1");
-            bagc.setParam("Port", std::to_string(port));
-            bagc.setToken(s_token);
-            bagc.setFailureMessage([this] { ++failureMessages; });
+            connection.setParam("HostName", "127.0.0.1");
+            connection.setParam("Port", std::to_string(port));
+            connection.setToken(s_token);
+            connection.setFailureMessage([this] { ++failureMessages; });
             pages.addTab(new QWidget, QStringLiteral("Stok Listesi"));
-            page = new BasketPage(BasketPage::Parts{&pages, &araedit, &bagc, &session, &sepet});
+            page = new BasketPage(BasketPage::Parts{&pages, &searchBox, &connection, &session, &sepet});
             pages.addTab(page, QStringLiteral("Sepet"));
             pages.resize(1300, 700);
         }
-        void pointAt(unsigned short port) { bagc.setParam("Port", std::to_string(port)); }
+        void pointAt(unsigned short port) { connection.setParam("Port", std::to_string(port)); }
         QString caption() const { return pages.tabText(1); }
-        int secOnRow(int row) const { return sepet.sec(std::size_t(row)); }
+        int secOnRow(int row) const { return sepet.mark(std::size_t(row)); }
         // Focuses table row `row` in the column of `field`.
         void focus(int row, const char *field) {
             DataGrid *grid = page->grid();
@@ -136,19 +136,19 @@ private slots:
         test::MessageBoxAnswerer answerer;
         Fixture f(m_server->port(), m_session);
         f.pages.show();
-        f.page->ssepetShow();
+        f.page->shown();
         QCOMPARE(f.caption(), QStringLiteral("3=Sepet"));
         QCOMPARE(f.page->grid()->model()->rowCount(), 3);
-        const SepetToplami t = SepetToplamHesapla(serverBasket());
-        QCOMPARE(f.page->totalLabel("geneltoplaml")->text(), SayiBicimi(t.genel));
-        QCOMPARE(f.page->totalLabel("aratoplaml")->text(), SayiBicimi(t.toplam));
+        const BasketTotals t = sumMarkedLines(serverBasket());
+        QCOMPARE(f.page->totalLabel("geneltoplaml")->text(), formatAmount(t.grandTotal));
+        QCOMPARE(f.page->totalLabel("aratoplaml")->text(), formatAmount(t.total));
         QVERIFY(!f.page->totalLabel("vergil")->isHidden());
         // Delivery kinds: the second is chosen; cargo kinds: none.
         OrderPanel *order = f.page->orderPanel();
-        QVERIFY(order->teslimEntries().size() >= 2);
-        QCOMPARE(order->teslimIndex(), 1);
-        QVERIFY(!order->kargoEntries().isEmpty());
-        QCOMPARE(order->kargoIndex(), -1);
+        QVERIFY(order->deliveryEntries().size() >= 2);
+        QCOMPARE(order->deliveryIndex(), 1);
+        QVERIFY(!order->cargoKindEntries().isEmpty());
+        QCOMPARE(order->cargoKindIndex(), -1);
         // The overdue text arrives from its own task, exactly as the server wrote it.
         ServerConnection c;
         c.setParam("HostName", "127.0.0.1");
@@ -156,7 +156,7 @@ private slots:
         c.setToken(s_token);
         const QString overdue = QString::fromStdString(TServerMethods1Client(c).CariVadeGunGecmismiBul(m_session.FCARINO));
         QVERIFY(!overdue.isEmpty());
-        QTRY_COMPARE(f.page->lbluyarbakiye()->text(), overdue);
+        QTRY_COMPARE(f.page->overdueWarning()->text(), overdue);
         QVERIFY(answerer.seen().isEmpty());
         QVERIFY(m_errors.isEmpty());
     }
@@ -165,36 +165,36 @@ private slots:
         test::MessageBoxAnswerer answerer;
         Fixture f(m_server->port(), m_session);
         f.pages.show();
-        f.page->ssepetShow();
+        f.page->shown();
         const QString allMarked = f.page->totalLabel("geneltoplaml")->text();
 
         // The "Seç" cell of a marked line unmarks it, here and on the server.
         f.focus(0, "SEC");
-        f.page->Deitir1Click();
+        f.page->onChangeLine();
         QCOMPARE(f.secOnRow(0), 0);
         QCOMPARE(serverMarks(), (std::vector<int>{0, 1, 1}));
         QVERIFY(f.page->totalLabel("geneltoplaml")->text() != allMarked);
 
-        f.page->Button5Click(); // "Seçimleri Kaldır"
+        f.page->onUnmarkAll(); // "Seçimleri Kaldır"
         QCOMPARE(serverMarks(), (std::vector<int>{0, 0, 0}));
         for (const char *name : {"aratoplaml", "nettutarl", "geneltoplaml"})
             QCOMPARE(f.page->totalLabel(name)->text(), QStringLiteral("0,00"));
         QVERIFY(f.page->totalLabel("vergil")->isHidden());
         QVERIFY(f.page->totalLabel("indiriml")->isHidden());
 
-        f.araedit.setText(QStringLiteral("FREN"));
-        f.page->Button4Click(); // "Hepsini Seç"
+        f.searchBox.setText(QStringLiteral("FREN"));
+        f.page->onMarkAll(); // "Hepsini Seç"
         QCOMPARE(serverMarks(), (std::vector<int>{1, 1, 1}));
         QCOMPARE(f.page->totalLabel("geneltoplaml")->text(), allMarked);
-        QVERIFY(f.araedit.hasFocus() || !f.pages.isActiveWindow());
-        QCOMPARE(f.araedit.selectedText(), QStringLiteral("FREN"));
+        QVERIFY(f.searchBox.hasFocus() || !f.pages.isActiveWindow());
+        QCOMPARE(f.searchBox.selectedText(), QStringLiteral("FREN"));
         QVERIFY(answerer.seen().isEmpty());
     }
 
     void aMarkTheServerRefusesIsPutBack() {
         test::MessageBoxAnswerer answerer;
         Fixture f(m_server->port(), m_session);
-        f.page->ssepetShow();
+        f.page->shown();
         const QString before = f.page->totalLabel("geneltoplaml")->text();
 
         // A server that takes the first mark and refuses every later one.
@@ -205,7 +205,7 @@ private slots:
         });
         f.pointAt(refusing.port());
 
-        f.page->Button5Click();
+        f.page->onUnmarkAll();
         // The first line took the new mark, the second kept its own, the third was not tried.
         QCOMPARE(calls, 2);
         QCOMPARE(f.secOnRow(0), 0);
@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(answerer.texts(), QStringList{"Seçimler sunucuya yazılamadı !"});
 
         f.focus(1, "SEC");
-        f.page->Deitir1Click();
+        f.page->onChangeLine();
         QCOMPARE(f.secOnRow(1), 1);
         QCOMPARE(m_errors.size(), 1);
         QVERIFY(m_errors.first().contains(QStringLiteral("sunucu hatası")));
@@ -224,7 +224,7 @@ private slots:
     void noServerMeansOneMessageAndNoChangedMark() {
         test::MessageBoxAnswerer answerer;
         Fixture f(m_server->port(), m_session);
-        f.page->ssepetShow();
+        f.page->shown();
         const QString before = f.page->totalLabel("geneltoplaml")->text();
         unsigned short closed = 0;
         {
@@ -232,7 +232,7 @@ private slots:
             closed = gone.port();
         }
         f.pointAt(closed);
-        f.page->Button5Click();
+        f.page->onUnmarkAll();
         QCOMPARE(f.failureMessages, 1);
         for (int r = 0; r < 3; ++r)
             QCOMPARE(f.secOnRow(r), 1);
@@ -244,18 +244,18 @@ private slots:
     void deletionsSayWhatTheServerDid() {
         test::MessageBoxAnswerer answerer;
         Fixture f(m_server->port(), m_session);
-        f.page->ssepetShow();
+        f.page->shown();
 
         // "Hayır" keeps the line.
         f.focus(2, "BARKOD");
         answerer.answerWith({"Hayır"});
-        f.page->SatrSil1Click();
+        f.page->onDeleteLine();
         QCOMPARE(serverBasket().rowCount(), std::size_t(3));
         QCOMPARE(answerer.seen().last().text, QStringLiteral("Satırı silmek istiyor musunuz "));
         QCOMPARE(answerer.seen().last().focused, QStringLiteral("Hayır"));
 
         answerer.answerWith({"Evet"});
-        f.page->SatrSil1Click();
+        f.page->onDeleteLine();
         QCOMPARE(serverBasket().rowCount(), std::size_t(2));
         QCOMPARE(f.caption(), QStringLiteral("2=Sepet"));
         QCOMPARE(answerer.texts().last(), QStringLiteral("Satır silindi !"));
@@ -271,31 +271,31 @@ private slots:
         QCOMPARE(TServerMethods1Client(c).SepetSatirSil(other, std::int32_t(lines.integer(0, lines.requireColumn("SIRANO"))), "x"), 1);
         f.focus(0, "BARKOD");
         answerer.answerWith({"Evet"});
-        f.page->SatrSil1Click();
+        f.page->onDeleteLine();
         QCOMPARE(answerer.seen().last().caption, QStringLiteral("Hata"));
         QCOMPARE(answerer.texts().last(), QStringLiteral("Satır silinemedi !"));
         QCOMPARE(f.caption(), QStringLiteral("1=Sepet"));
 
         answerer.answerWith({"Hayır"});
-        f.page->HepsiniSil1Click();
+        f.page->onDeleteAll();
         QCOMPARE(answerer.texts().last(), QStringLiteral("Tüm Sepeti Silmek İstiyor musunuz "));
         QCOMPARE(serverBasket().rowCount(), std::size_t(1));
         answerer.answerWith({"Evet"});
-        f.page->HepsiniSil1Click();
+        f.page->onDeleteAll();
         QCOMPARE(answerer.texts().last(), QStringLiteral("Sepet Silindi !"));
         QCOMPARE(serverBasket().rowCount(), std::size_t(0));
         QCOMPARE(f.caption(), QStringLiteral("0=Sepet"));
 
         // An empty basket asks nothing.
         const auto seen = answerer.seen().size();
-        f.page->HepsiniSil1Click();
+        f.page->onDeleteAll();
         QCOMPARE(answerer.seen().size(), seen);
     }
 
     void excelKaydetWritesAnXlsxWorkbook() {
         test::MessageBoxAnswerer answerer;
         Fixture f(m_server->port(), m_session);
-        f.page->ssepetShow();
+        f.page->shown();
         const QString typed = m_folder.path() + "/sepet.xls";
         QString proposed;
         QTimer chooser;
@@ -314,7 +314,7 @@ private slots:
             }
         });
         chooser.start();
-        f.page->Button2Click();
+        f.page->onSaveExcel();
         QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("Sepet.xlsx"));
         QVERIFY(QFileInfo(QFileInfo(proposed).path()).isDir());
         QVERIFY2(answerer.seen().isEmpty(), qPrintable(answerer.texts().join(" | ")));
@@ -330,28 +330,28 @@ private slots:
     void aDroppedOrderLosesNoLine() {
         test::MessageBoxAnswerer answerer;
         Fixture f(m_server->port(), m_session);
-        f.page->ssepetShow();
+        f.page->shown();
         OrderPanel *order = f.page->orderPanel();
-        order->chooseKargo(0);
-        order->kargocombo()->setCurrentIndex(1);
-        order->aciklamagir()->setPlainText(QStringLiteral("acele"));
+        order->chooseCargoKind(0);
+        order->companyBox()->setCurrentIndex(1);
+        order->noteBox()->setPlainText(QStringLiteral("acele"));
         test::ScriptedServer dropping([](const std::string &) { return std::string(); });
         f.pointAt(dropping.port());
         QTimer confirm;
         confirm.setInterval(20);
         connect(&confirm, &QTimer::timeout, this, [&] {
-            if (auto *dialog = qobject_cast<TONAYSIP *>(QApplication::activeModalWidget())) {
+            if (auto *dialog = qobject_cast<OrderConfirmationDialog *>(QApplication::activeModalWidget())) {
                 confirm.stop();
-                dialog->evet->click();
+                dialog->yesButton->click();
             }
         });
         confirm.start();
-        order->gonder()->click();
+        order->sendButton()->click();
         QVERIFY(!confirm.isActive());
         QVERIFY(answerer.texts().contains(QStringLiteral("Sipariş Göndermede Hata")));
         QVERIFY(!m_errors.isEmpty());
         QCOMPARE(f.sepet.table()->rowCount(), std::size_t(3));
-        QCOMPARE(order->aciklamagir()->toPlainText(), QStringLiteral("acele"));
+        QCOMPARE(order->noteBox()->toPlainText(), QStringLiteral("acele"));
         QCOMPARE(serverBasket().rowCount(), std::size_t(3));
         QVERIFY(m_store->orders.orders(m_session.FCARINO).empty());
     }

@@ -25,8 +25,8 @@ DataTable basket(const QList<Line> &lines) {
         const auto r = t.appendRow();
         t.setInteger(r, sec, l.sec);
         t.setNumber(r, tutar, l.tutar);
-        t.setNumber(r, indirim, l.indirim);
-        t.setNumber(r, vergi, l.vergi);
+        t.setNumber(r, indirim, l.discount);
+        t.setNumber(r, vergi, l.tax);
     }
     return t;
 }
@@ -78,19 +78,19 @@ private slots:
         QFETCH(QStringList, shown);
         QFETCH(bool, indirimRow);
         QFETCH(bool, vergiRow);
-        const SepetToplami t = SepetToplamHesapla(basket(lines));
-        QCOMPARE((QStringList{SayiBicimi(t.toplam), SayiBicimi(t.indirim), SayiBicimi(t.ara),
-                              SayiBicimi(t.vergi), SayiBicimi(t.genel)}),
+        const BasketTotals t = sumMarkedLines(basket(lines));
+        QCOMPARE((QStringList{formatAmount(t.total), formatAmount(t.discount), formatAmount(t.subtotal),
+                              formatAmount(t.tax), formatAmount(t.grandTotal)}),
                  shown);
-        QCOMPARE(t.indirimGoster(), indirimRow);
-        QCOMPARE(t.vergiGoster(), vergiRow);
+        QCOMPARE(t.showDiscount(), indirimRow);
+        QCOMPARE(t.showTax(), vergiRow);
     }
 
     void tableWithoutMarksSumsNothing() {
         DataTable t;
         t.addColumn("TUTAR", ColumnType::Float64);
         t.setNumber(t.appendRow(), 0, 50);
-        QCOMPARE(SepetToplamHesapla(t).genel, 0.0);
+        QCOMPARE(sumMarkedLines(t).grandTotal, 0.0);
     }
 };
 

@@ -10,13 +10,13 @@
 
 using namespace varnel;
 
-class OnaySipTest : public QObject {
+class OrderConfirmationTest : public QObject {
     Q_OBJECT
 private slots:
     void summaryLines() {
-        SiparisOzeti o{"BAYI", "ÖZTÜRK OTO YEDEK PARÇA LTD. ŞTİ.", "Adrese Teslim", "Alıcı Ödemeli",
+        OrderSummary o{"BAYI", "ÖZTÜRK OTO YEDEK PARÇA LTD. ŞTİ.", "Adrese Teslim", "Alıcı Ödemeli",
                        "762,78", "ŞEHİR İÇİ KURYE", "Sabah gelsin.\r\nKapı 2"};
-        const QString text = siparisOzetiYazisi(o);
+        const QString text = orderSummaryText(o);
         QCOMPARE(text, QStringLiteral("Kullanıcı: BAYI\r\n"
                                       "Cari     : ÖZTÜRK OTO YEDEK PARÇA LTD. ŞTİ.\r\n"
                                       "Teslim   : Adrese Teslim\r\n"
@@ -32,19 +32,19 @@ private slots:
 
     void dialogShowsTheSummaryInAFixedPitchFont() {
         applyVisualStyle(*qApp); // the program's look sets the fonts
-        TONAYSIP dialog(SiparisOzeti{"A", "B", "C", "D", "1,00", "E", ""});
+        OrderConfirmationDialog dialog(OrderSummary{"A", "B", "C", "D", "1,00", "E", ""});
         dialog.ensurePolished();
-        dialog.Label2->ensurePolished();
+        dialog.summaryLabel->ensurePolished();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Sipariş Onay"));
-        QVERIFY(QFontInfo(dialog.Label2->font()).fixedPitch());
-        QCOMPARE(dialog.Label2->text().count(QLatin1Char('\n')), 6);
-        QCOMPARE(dialog.Label2->size(), QSize(470, 171));
-        QTimer::singleShot(0, dialog.evet, &QPushButton::click);
+        QVERIFY(QFontInfo(dialog.summaryLabel->font()).fixedPitch());
+        QCOMPARE(dialog.summaryLabel->text().count(QLatin1Char('\n')), 6);
+        QCOMPARE(dialog.summaryLabel->size(), QSize(470, 171));
+        QTimer::singleShot(0, dialog.yesButton, &QPushButton::click);
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
-        QTimer::singleShot(0, dialog.hayir, &QPushButton::click);
+        QTimer::singleShot(0, dialog.noButton, &QPushButton::click);
         QCOMPARE(dialog.exec(), int(QDialog::Rejected));
     }
 };
 
-QTEST_MAIN(OnaySipTest)
+QTEST_MAIN(OrderConfirmationTest)
 #include "orderconfirmation_test.moc"

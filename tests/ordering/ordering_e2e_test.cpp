@@ -45,13 +45,13 @@ class OrderingEndToEndTest : public QObject {
         auto *timer = new QTimer(this);
         timer->setInterval(20);
         connect(timer, &QTimer::timeout, this, [=] {
-            auto *dialog = qobject_cast<TONAYSIP *>(QApplication::activeModalWidget());
+            auto *dialog = qobject_cast<OrderConfirmationDialog *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
             timer->stop();
             timer->deleteLater();
-            *summary = dialog->Label2->text();
-            (yes ? dialog->evet : dialog->hayir)->click();
+            *summary = dialog->summaryLabel->text();
+            (yes ? dialog->yesButton : dialog->noButton)->click();
         });
         timer->start();
     }
@@ -79,16 +79,16 @@ private slots:
         QVERIFY(stores->basket.add(dealer.FCARINO, 2, "", "", earlier, 0));
 
         test::MessageBoxAnswerer answerer;
-        TForm1 window;
+        MainWindow window;
         QVERIFY(test::signIn(window));
         window.resize(1400, 900);
         window.show();
 
         // Search the brake pads by part number and put 3 into the basket.
-        window.araedit()->setText("0986494123");
-        QTest::keyClick(window.araedit(), Qt::Key_Return);
-        StockListPage *stock = window.stockListPage();
-        QTRY_VERIFY(window.araedit()->isEnabled() && stock->stok() && stock->stok()->rowCount() >= 1);
+        window.searchBox()->setText("0986494123");
+        QTest::keyClick(window.searchBox(), Qt::Key_Return);
+        StockListPage *stock = window.stockPage();
+        QTRY_VERIFY(window.searchBox()->isEnabled() && stock->stok() && stock->stok()->rowCount() >= 1);
         const std::size_t no = stock->stok()->requireColumn("STOK_STOKNO");
         for (std::size_t r = 0; r < stock->stok()->rowCount(); ++r)
             if (stock->stok()->integer(r, no) == 1)
@@ -96,30 +96,30 @@ private slots:
         QTimer detail;
         detail.setInterval(20);
         connect(&detail, &QTimer::timeout, this, [&] {
-            if (auto *dialog = qobject_cast<Tstokayarinti *>(QApplication::activeModalWidget())) {
+            if (auto *dialog = qobject_cast<StockDetailDialog *>(QApplication::activeModalWidget())) {
                 detail.stop();
-                dialog->adet->setValue(3);
-                dialog->ParcaliTus1->click();
+                dialog->quantity->setValue(3);
+                dialog->addButton->click();
             }
         });
         detail.start();
-        stock->popstok()->actions().first()->trigger();
+        stock->contextMenu()->actions().first()->trigger();
         QVERIFY(!detail.isActive());
 
         // "Sepet": both lines, both marked.
-        QTabWidget *tabs = window.sPageControl1();
+        QTabWidget *tabs = window.pages();
         BasketPage *basket = window.basketPage();
         tabs->setCurrentWidget(basket);
         QCOMPARE(tabs->tabText(tabs->indexOf(basket)), QStringLiteral("2=Sepet"));
         DataGrid *grid = basket->grid();
         QCOMPARE(grid->model()->rowCount(), 2);
         QVERIFY(grid->view()->isColumnHidden(grid->columnOfKey("DURUM"))); // a dealer of kind 3
-        QTRY_VERIFY(!basket->lbluyarbakiye()->text().isEmpty());
+        QTRY_VERIFY(!basket->overdueWarning()->text().isEmpty());
 
         // None marked: nothing to send.
-        basket->secimleriKaldir()->click();
+        basket->unmarkAllButton()->click();
         OrderPanel *order = basket->orderPanel();
-        order->gonder()->click();
+        order->sendButton()->click();
         QCOMPARE(answerer.texts().last(), QStringLiteral("Gönderilecek Parça Yok "));
 
         // Mark the brake pads only, by their "Seç" cell.
@@ -127,7 +127,7 @@ private slots:
         const std::size_t stokno = lines->requireColumn("STOKNO");
         const int pads = lines->integer(0, stokno) == 1 ? 0 : 1;
         grid->view()->setCurrentIndex(grid->model()->index(grid->model()->viewRow(pads), grid->columnOfKey("SEC")));
-        basket->Deitir1Click();
+        basket->onChangeLine();
         // 1,234.50 × 3 = 3,703.50 less 40+10+5 % and the dealer's own 5 %: 1,804.900725, so
         // 1,804.90; VAT 20 % 360.98; in all 2,165.88.
         QCOMPARE(basket->totalLabel("aratoplaml")->text(), QStringLiteral("3.703,50"));
@@ -137,36 +137,36 @@ private slots:
         QCOMPARE(basket->totalLabel("geneltoplaml")->text(), QStringLiteral("2.165,88"));
 
         // Delivery is preset to the second kind; the cargo kind and company are asked for.
-        QCOMPARE(order->teslimIndex(), 1);
-        order->gonder()->click();
+        QCOMPARE(order->deliveryIndex(), 1);
+        order->sendButton()->click();
         QCOMPARE(answerer.texts().last(), QStringLiteral("Lütfen Kargo Türünü Seçiniz !"));
-        order->chooseKargo(0);
-        QCOMPARE(order->kargocombo()->currentIndex(), -1);
-        order->gonder()->click();
+        order->chooseCargoKind(0);
+        QCOMPARE(order->companyBox()->currentIndex(), -1);
+        order->sendButton()->click();
         QCOMPARE(answerer.texts().last(), QStringLiteral("Lütfen Kargo  Seçiniz !"));
         // Two companies share a name; the second is meant, and its own warning shows.
-        QCOMPARE(order->kargocombo()->itemText(4), order->kargocombo()->itemText(5));
-        order->kargocombo()->setCurrentIndex(5);
-        QVERIFY(order->uyarikargo()->text().contains(QStringLiteral("Anadolu")));
+        QCOMPARE(order->companyBox()->itemText(4), order->companyBox()->itemText(5));
+        order->companyBox()->setCurrentIndex(5);
+        QVERIFY(order->companyWarning()->text().contains(QStringLiteral("Anadolu")));
         const QString note = QStringLiteral("Sabah teslim edilsin.\nKapı 2");
-        order->aciklamagir()->setPlainText(note);
+        order->noteBox()->setPlainText(note);
 
         // "Hayır" sends nothing and keeps every choice.
         QString summary;
         answerConfirmation(false, &summary);
-        order->gonder()->click();
+        order->sendButton()->click();
         QVERIFY(summary.contains(QStringLiteral("Tutar    : 2.165,88")));
         QVERIFY(summary.endsWith(QStringLiteral("Açıklama : ") + note));
         QVERIFY(stores->orders.orders(dealer.FCARINO).empty());
-        QCOMPARE(order->kargocombo()->currentIndex(), 5);
+        QCOMPARE(order->companyBox()->currentIndex(), 5);
 
         const int messages = answerer.texts().size();
         answerConfirmation(true, &summary);
-        order->gonder()->click();
+        order->sendButton()->click();
         QCOMPARE(answerer.texts().size(), messages + 1);
         QCOMPARE(answerer.texts().last(), QStringLiteral("Siparişiniz Gönderildi !"));
         QCOMPARE(answerer.seen().last().caption, QStringLiteral("Bilgi"));
-        QVERIFY(order->aciklamagir()->toPlainText().isEmpty());
+        QVERIFY(order->noteBox()->toPlainText().isEmpty());
         QCOMPARE(tabs->tabText(tabs->indexOf(basket)), QStringLiteral("1=Sepet"));
         QCOMPARE(basket->totalLabel("geneltoplaml")->text(), QStringLiteral("0,00"));
 

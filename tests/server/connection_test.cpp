@@ -69,7 +69,7 @@ TEST(ConnectionTest, BaglantiAcRetriesUntilTheServerAccepts) {
     connection.setFailureMessage([&] { ++messages; });
 
     const auto started = Clock::now();
-    const bool opened = BaglantiAc(connection, 1);
+    const bool opened = openWithRetries(connection, 1);
     const auto waited = Clock::now() - started;
     late.join();
     EXPECT_TRUE(opened);
@@ -99,7 +99,7 @@ TEST(ConnectionTest, BaglantiAcGivesUpAfterElevenAttemptsAndSaysSoWhenAsked) {
     int messages = 0;
     connection.setFailureMessage([&] { ++messages; });
     const auto started = Clock::now();
-    EXPECT_FALSE(BaglantiAc(connection, 1));
+    EXPECT_FALSE(openWithRetries(connection, 1));
     EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(5500));
     EXPECT_EQ(messages, 1);
 }

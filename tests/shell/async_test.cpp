@@ -46,7 +46,7 @@ private slots:
         });
         QTRY_COMPARE(events, (QStringList{"ui", "error: Sunucu hatası: ş"}));
         setGeneralErrorDisplay([](const QString &message) {
-            MesajGoster(message, MesajTuru::Hata, Dugme::Tamam, Odak::Tamam);
+            showMessage(message, MessageKind::Error, MessageButton::Ok, MessageFocus::Ok);
         });
     }
 
@@ -86,7 +86,7 @@ private slots:
             [&](bool hata) { steps << (hata ? "done: failed" : "done"); });
         QVERIFY(busy->running());
         QVERIFY(!input->isEnabled());
-        QTRY_COMPARE(answerer.texts(), QStringList{kBaglantiHatasi});
+        QTRY_COMPARE(answerer.texts(), QStringList{kCannotConnect});
         QCOMPARE(steps, (QStringList{"detach", "load", "attach", "done: failed"}));
         QVERIFY(!busy->running());
         QVERIFY(input->isEnabled());

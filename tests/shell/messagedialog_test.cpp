@@ -21,26 +21,26 @@ private slots:
         QTest::addColumn<QString>("focused");
         QTest::addColumn<int>("result");
 
-        const int yesNo = int(Dugme::Evet | Dugme::Hayir);
-        QTest::newRow("warning") << 0 << int(Dugme::Tamam) << int(Odak::Tamam) << "" << "Uyarı"
-                                 << QStringList{"Tamam"} << "Tamam" << int(mrOk);
-        QTest::newRow("error") << 1 << int(Dugme::Tamam) << int(Odak::Tamam) << "" << "Hata"
-                               << QStringList{"Tamam"} << "Tamam" << int(mrOk);
-        QTest::newRow("information") << 2 << int(Dugme::Tamam) << int(Odak::Tamam) << ""
-                                     << "Bilgi" << QStringList{"Tamam"} << "Tamam" << int(mrOk);
+        const int yesNo = int(MessageButton::Yes | MessageButton::No);
+        QTest::newRow("warning") << 0 << int(MessageButton::Ok) << int(MessageFocus::Ok) << "" << "Uyarı"
+                                 << QStringList{"Tamam"} << "Tamam" << int(kAnswerOk);
+        QTest::newRow("error") << 1 << int(MessageButton::Ok) << int(MessageFocus::Ok) << "" << "Hata"
+                               << QStringList{"Tamam"} << "Tamam" << int(kAnswerOk);
+        QTest::newRow("information") << 2 << int(MessageButton::Ok) << int(MessageFocus::Ok) << ""
+                                     << "Bilgi" << QStringList{"Tamam"} << "Tamam" << int(kAnswerOk);
         QTest::newRow("question, Yes focused")
-            << 3 << yesNo << int(Odak::Evet) << "" << "Soru" << QStringList{"Evet", "Hayır"}
-            << "Evet" << int(mrYes);
+            << 3 << yesNo << int(MessageFocus::Yes) << "" << "Soru" << QStringList{"Evet", "Hayır"}
+            << "Evet" << int(kAnswerYes);
         QTest::newRow("question, No focused and default")
-            << 3 << yesNo << int(Odak::Hayir) << "" << "Soru" << QStringList{"Evet", "Hayır"}
-            << "Hayır" << int(mrNo);
-        QTest::newRow("question, No pressed") << 3 << yesNo << int(Odak::Evet) << "Hayır"
+            << 3 << yesNo << int(MessageFocus::No) << "" << "Soru" << QStringList{"Evet", "Hayır"}
+            << "Hayır" << int(kAnswerNo);
+        QTest::newRow("question, No pressed") << 3 << yesNo << int(MessageFocus::Yes) << "Hayır"
                                               << "Soru" << QStringList{"Evet", "Hayır"}
-                                              << "Evet" << int(mrNo);
+                                              << "Evet" << int(kAnswerNo);
         QTest::newRow("other buttons")
-            << 0 << int(Dugme::Vazgec | Dugme::Tekrar | Dugme::Atla | Dugme::Iptal)
-            << int(Odak::Tekrar) << "Atla" << "Uyarı"
-            << QStringList{"Vazgeç", "İptal", "Tekrar", "Atla"} << "Tekrar" << int(mrIgnore);
+            << 0 << int(MessageButton::Cancel | MessageButton::Retry | MessageButton::Ignore | MessageButton::Abort)
+            << int(MessageFocus::Retry) << "Atla" << "Uyarı"
+            << QStringList{"Vazgeç", "İptal", "Tekrar", "Atla"} << "Tekrar" << int(kAnswerIgnore);
     }
 
     void kinds() {
@@ -56,8 +56,8 @@ private slots:
         test::MessageBoxAnswerer answerer;
         if (!press.isEmpty())
             answerer.answerWith({press});
-        const int answer = MesajGoster(QStringLiteral("Devam edilsin mi?"), MesajTuru(kind),
-                                       Dugmeler(buttons), Odak(focus));
+        const int answer = showMessage(QStringLiteral("Devam edilsin mi?"), MessageKind(kind),
+                                       MessageButtons(buttons), MessageFocus(focus));
         QCOMPARE(answer, result);
         QCOMPARE(answerer.seen().size(), 1);
         const test::SeenMessage &seen = answerer.seen().first();

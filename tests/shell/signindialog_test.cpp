@@ -124,7 +124,7 @@ class GirisformTest : public QObject {
     struct Attempt {
         ServerConnection bagim;
         TSonucBilgisi bilgim;
-        std::unique_ptr<Tgirisform> dialog;
+        std::unique_ptr<SignInDialog> dialog;
     };
 
     // Shows the dialog with the typed login and presses "Giriş"; returns once the dialog has
@@ -132,12 +132,12 @@ class GirisformTest : public QObject {
     void signIn(Attempt &a, const QString &name = "BAYI", const QString &password = "1234") {
         a.bagim.setParam("Port", std::to_string(m_server.port()));
         a.bagim.setCallTimeout(std::chrono::seconds(10));
-        a.dialog = std::make_unique<Tgirisform>(a.bagim, a.bilgim);
+        a.dialog = std::make_unique<SignInDialog>(a.bagim, a.bilgim);
         a.dialog->show();
         a.dialog->adi()->setText(name);
-        a.dialog->sifre()->setText(password);
-        a.dialog->girisButton()->click();
-        QPushButton *giris = a.dialog->girisButton();
+        a.dialog->password()->setText(password);
+        a.dialog->signInButton()->click();
+        QPushButton *giris = a.dialog->signInButton();
         QTRY_VERIFY_WITH_TIMEOUT(!a.dialog->isVisible() ||
                                      (giris->isEnabled() && giris->text() == "Giriş!"),
                                  20000);
@@ -161,7 +161,7 @@ private slots:
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler("http"); }
 
     void init() {
-        QDir(AyarKlasoru()).removeRecursively();
+        QDir(settingsFolder()).removeRecursively();
         std::lock_guard lock(m_mutex);
         m_calls.clear();
         m_oturumAcDelayMs = 0;
@@ -257,7 +257,7 @@ private slots:
             QCOMPARE(a.bilgim.FAKTIF, 1);
             QCOMPARE(a.bilgim.FBILGISAYARID, workstationId().toStdString());
             QCOMPARE(a.bilgim.FDisip, std::string("127.0.0.1"));
-            QCOMPARE(a.bilgim.FBilgiSayarAdi, BilgisayarAdiAl().toStdString());
+            QCOMPARE(a.bilgim.FBilgiSayarAdi, computerName().toStdString());
             break;
         case Outcome::Retry:
             QVERIFY(a.dialog->isVisible());
@@ -272,11 +272,11 @@ private slots:
             break;
         }
 
-        const auto stored = AyarOku(AyarKlasoru());
+        const auto stored = readRememberedSignIn(settingsFolder());
         QCOMPARE(stored.has_value(), remembered);
         if (remembered) {
-            QCOMPARE(stored->isim, QStringLiteral("BAYI"));
-            QCOMPARE(stored->sifre, QStringLiteral("1234"));
+            QCOMPARE(stored->name, QStringLiteral("BAYI"));
+            QCOMPARE(stored->password, QStringLiteral("1234"));
         }
     }
 
@@ -291,18 +291,18 @@ private slots:
         test::MessageBoxAnswerer answerer;
         Attempt a;
         a.bagim.setParam("Port", std::to_string(m_server.port()));
-        a.dialog = std::make_unique<Tgirisform>(a.bagim, a.bilgim);
+        a.dialog = std::make_unique<SignInDialog>(a.bagim, a.bilgim);
         a.dialog->show();
         a.dialog->adi()->setText("BAYI");
-        a.dialog->sifre()->setText("1234");
-        a.dialog->girisButton()->click();
+        a.dialog->password()->setText("1234");
+        a.dialog->signInButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(calls().size() == 2, 20000); // OturumAc under way
-        a.dialog->sifre()->setText("YANLIS");
+        a.dialog->password()->setText("YANLIS");
         QTRY_VERIFY_WITH_TIMEOUT(!a.dialog->isVisible(), 20000);
         QCOMPARE(a.dialog->result(), int(QDialog::Accepted));
-        const auto stored = AyarOku(AyarKlasoru());
+        const auto stored = readRememberedSignIn(settingsFolder());
         QVERIFY(stored.has_value());
-        QCOMPARE(stored->sifre, QStringLiteral("1234"));
+        QCOMPARE(stored->password, QStringLiteral("1234"));
         QVERIFY(answerer.seen().isEmpty());
     }
 };

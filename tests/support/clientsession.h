@@ -32,20 +32,20 @@ inline void pointClientAt(const appserver::AppServer &server, const std::string 
 
 // Creates `window` through the real sign-in dialog, typing `user` and `password`; false when
 // the program would end.
-inline bool signIn(TForm1 &window, const char *user = "BAYI", const char *password = "1234") {
+inline bool signIn(MainWindow &window, const char *user = "BAYI", const char *password = "1234") {
     QTimer driver;
     driver.setInterval(5);
     QObject::connect(&driver, &QTimer::timeout, &driver, [&] {
-        auto *dialog = qobject_cast<Tgirisform *>(QApplication::activeModalWidget());
+        auto *dialog = qobject_cast<SignInDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         driver.stop();
         dialog->adi()->setText(QString::fromUtf8(user));
         dialog->sifre()->setText(QString::fromUtf8(password));
-        dialog->girisButton()->click();
+        dialog->signInButton()->click();
     });
     driver.start();
-    return window.FormCreate();
+    return window.start();
 }
 
 } // namespace varnel::test
