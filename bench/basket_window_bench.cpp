@@ -4,6 +4,7 @@
 
 #include "windowbench.h"
 
+#include "catalogue/stocklistpage.h"
 #include "ordering/basketpage.h"
 #include "widgets/datagrid.h"
 
@@ -34,7 +35,7 @@ struct WindowRun {
 
 WindowRun showBasket(MainWindow &window) {
     QTabWidget *tabs = window.pages();
-    BasketPage *page = window.basketPage();
+    BasketPage *page = window.page<BasketPage>();
     tabs->setCurrentIndex(0);
     settle();
     QElapsedTimer clock;
@@ -76,8 +77,8 @@ int main(int argc, char **argv) {
             if (!stores->basket.add(dealer.FCARINO, part, "", "", v, 0))
                 return 1;
     }
-    const auto server = serveForClient(db);
-    MainWindow window;
+    const auto served = serveForClient(db);
+    MainWindow window(served.app);
     if (!showSignedInWindow(window))
         return 1;
 
@@ -99,6 +100,6 @@ int main(int argc, char **argv) {
     std::printf("\"Sepet\" chosen → rows painted: %.2f ms (of which the tab switch with its three calls: %.2f ms)\n",
                 t, median(shown));
     std::printf("ratio %.2f×; goal 1.5 × bare + 30 = %.2f ms: %s\n", t / b, goal, t <= goal ? "met" : "not met");
-    server->stop();
+    served.server->stop();
     return 0;
 }

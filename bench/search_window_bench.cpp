@@ -9,6 +9,7 @@
 #include "catalogue/stocklistpage.h"
 #include "widgets/datagrid.h"
 
+#include <QToolButton>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -56,12 +57,12 @@ struct WindowRun {
 };
 
 WindowRun searchInWindow(MainWindow &window, const QString &text) {
-    StockListPage *page = window.stockPage();
+    StockListPage *page = window.page<StockListPage>();
     DataGridModel *model = page->grid()->model();
     QWidget *viewport = page->grid()->view()->viewport();
 
     // From an empty, painted grid, as after "Temizle".
-    page->clear();
+    window.findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->click();
     settle();
     window.searchBox()->setText(text);
     settle();
@@ -165,12 +166,12 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "no store at %s: make one with appserver init-demo (scripts/bench does)\n", db.c_str());
         return 2;
     }
-    const auto server = serveForClient(db);
-    MainWindow window;
+    const auto served = serveForClient(db);
+    MainWindow window(served.app);
     if (!showSignedInWindow(window))
         return 1;
 
-    DataGrid *grid = window.stockPage()->grid();
+    DataGrid *grid = window.page<StockListPage>()->grid();
     std::printf("store %s; window %d×%d (narrowest %d px), grid viewport %d×%d; median of %d runs after "
                 "one warm-up\n\n",
                 db.c_str(), window.width(), window.height(), window.minimumSizeHint().width(),
@@ -236,12 +237,12 @@ int main(int argc, char **argv) {
     printScroll("wide layout (1920 px)", grid, scrollThrough(grid, 3));
     // Narrow windows draw the price block instead of the four price columns. The window does
     // not get narrower than its minimum width, so the page is given the narrow layout directly.
-    window.stockPage()->layoutColumns(1024);
+    window.page<StockListPage>()->windowWidthChanged(1024);
     settle();
     const int narrowPageRows = grid->view()->verticalScrollBar()->pageStep();
     printScroll("narrow layout (1024 px)", grid, scrollThrough(grid, narrowPageRows));
     printScroll("narrow layout (1024 px)", grid, scrollThrough(grid, 3));
 
-    server->stop();
+    served.server->stop();
     return 0;
 }

@@ -5,7 +5,7 @@
 #include "shell/signindialog.h"
 #include "app/mainwindow.h"
 #include "shell/termination.h"
-#include "shell/workstationid.h"
+#include "support/clientsession.h"
 #include "appserver/appserver.h"
 #include "appserver/store/stores.h"
 #include "server/servermethods1client.h"
@@ -44,12 +44,7 @@ int main(int argc, char **argv) {
     options.webPort = 0;
     appserver::AppServer server(store::openStores(db), options);
     server.start();
-    qputenv("VARNEL_SERVER_PORT", QByteArray::number(server.port()));
-    const QByteArray web = "http://127.0.0.1:" + QByteArray::number(server.webPort());
-    qputenv("VARNEL_WEB_ROOT", web + "/");
-    qputenv("VARNEL_ECHO_PAGE", web + "/ip.php");
-    // Only now: the configuration is read once, at its first use.
-    store::openStores(db)->accounts.registerWorkstation(workstationId().toStdString(), "BAYI");
+    const AppContext context = test::clientFor(server, db);
 
     std::vector<double> toDialog, toWindow, bare;
     for (int run = 0; run < 15; ++run) {
@@ -63,13 +58,13 @@ int main(int argc, char **argv) {
             if (!dialog || pressedAt >= 0)
                 return;
             dialogAt = clock.nsecsElapsed() / 1e6;
-            dialog->adi()->setText("BAYI");
-            dialog->sifre()->setText("1234");
+            dialog->nameBox()->setText("BAYI");
+            dialog->passwordBox()->setText("1234");
             pressedAt = clock.nsecsElapsed() / 1e6;
             dialog->signInButton()->click();
         });
         driver.start();
-        MainWindow window;
+        MainWindow window(context);
         if (!window.start())
             return 1;
         window.show();
@@ -84,7 +79,7 @@ int main(int argc, char **argv) {
         client.BuyukGetir("warm-up");
         QElapsedTimer call;
         call.start();
-        client.BuyukGetir(workstationId().toStdString());
+        client.BuyukGetir(context.workstation.computerId.toStdString());
         bare.push_back(call.nsecsElapsed() / 1e6);
     }
     std::printf("window creation to sign-in dialog: %.1f ms (median of %zu)\n", median(toDialog),

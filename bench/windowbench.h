@@ -49,16 +49,21 @@ inline void quietPlatformNotes() {
     });
 }
 
-// Serves `db` on free loopback ports with the client's configuration pointed at it and this
-// workstation registered for BAYI. Call before the configuration's first use: it is read once.
-inline std::unique_ptr<appserver::AppServer> serveForClient(const std::string &db) {
+// A server for `db` on free loopback ports, and a client context pointed at it with this
+// workstation registered for BAYI.
+struct ServedClient {
+    std::unique_ptr<appserver::AppServer> server;
+    AppContext app;
+};
+
+inline ServedClient serveForClient(const std::string &db) {
     appserver::ServeOptions options;
     options.port = 0;
     options.webPort = 0;
     auto server = std::make_unique<appserver::AppServer>(store::openStores(db), options);
     server->start();
-    test::pointClientAt(*server, db);
-    return server;
+    AppContext app = test::clientFor(*server, db);
+    return {std::move(server), std::move(app)};
 }
 
 // What every window benchmark sets before its QApplication: offscreen unless told otherwise,

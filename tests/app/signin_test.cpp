@@ -7,12 +7,13 @@
 #include "shell/signindialog.h"
 #include "app/mainwindow.h"
 #include "shell/termination.h"
-#include "shell/workstationid.h"
 #include "appserver/appserver.h"
 #include "appserver/store/stores.h"
+#include "catalogue/stocklistpage.h"
 #include "ordering/basketpage.h"
 #include "widgets/datagrid.h"
 #include "support/messagebox_answerer.h"
+#include "support/pagefixture.h"
 #include "support/testserver.h"
 
 #include <QCheckBox>
@@ -46,8 +47,8 @@ private:
         if (!dialog)
             return;
         if (!m_pressed) {
-            dialog->adi()->setText(m_name);
-            dialog->password()->setText(m_password);
+            dialog->nameBox()->setText(m_name);
+            dialog->passwordBox()->setText(m_password);
             dialog->signInButton()->click();
             m_pressed = true;
         } else if (dialog->signInButton()->isEnabled() &&
@@ -69,10 +70,11 @@ class SignInTest : public QObject {
     QTemporaryDir m_folder;
     std::unique_ptr<store::Stores> m_store;
     std::unique_ptr<appserver::AppServer> m_server;
+    std::optional<AppContext> m_app;
     int m_terminations = 0;
 
     void registerFor(const char *user) {
-        m_store->accounts.registerWorkstation(workstationId().toStdString(), user);
+        m_store->accounts.registerWorkstation(m_app->workstation.computerId.toStdString(), user);
     }
 
     // Runs the whole start-up; true when the window is up.
@@ -93,11 +95,7 @@ private slots:
         store::createDemoDatabase(db, 300, 1);
         m_store = store::openStores(db);
         m_server = test::startTestServer(db);
-        qputenv("VARNEL_SERVER_HOST", "127.0.0.1");
-        qputenv("VARNEL_SERVER_PORT", QByteArray::number(m_server->port()));
-        const QByteArray web = "http://127.0.0.1:" + QByteArray::number(m_server->webPort());
-        qputenv("VARNEL_WEB_ROOT", web + "/");
-        qputenv("VARNEL_ECHO_PAGE", web + "/ip.php");
+        m_app = test::loopbackContext(m_server->port(), m_server->webPort());
         setTerminationHookForTests([this] { ++m_terminations; });
     }
 
@@ -106,7 +104,7 @@ private slots:
     void wrongPasswordIsRefusedAndNotRemembered() {
         registerFor("BAYI");
         test::MessageBoxAnswerer answerer;
-        MainWindow window;
+        MainWindow window(*m_app);
         bool cancelled = false;
         const int before = m_terminations;
         QVERIFY(!start(window, "BAYI", "YANLIS", &cancelled));
@@ -121,7 +119,7 @@ private slots:
     void inactiveAccountIsRefusedButRemembered() {
         registerFor("PASIF");
         test::MessageBoxAnswerer answerer;
-        MainWindow window;
+        MainWindow window(*m_app);
         QVERIFY(!start(window, "PASIF", "1234"));
         QCOMPARE(answerer.texts(),
                  QStringList{"Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !"});
@@ -134,12 +132,12 @@ private slots:
     void dealerOfKind3SeesTheWholeWindowWithoutReports() {
         registerFor("BAYI");
         test::MessageBoxAnswerer answerer;
-        MainWindow window;
+        MainWindow window(*m_app);
         QVERIFY(start(window, "BAYI", "1234"));
         window.show();
         QCOMPARE(window.session().FMusteriTipi, 3);
         QCOMPARE(window.session().FDisip, std::string("127.0.0.1"));
-        QCOMPARE(window.session().FBILGISAYARID, workstationId().toStdString());
+        QCOMPARE(window.session().FBILGISAYARID, m_app->workstation.computerId.toStdString());
         QTabWidget *tabs = window.pages();
         QCOMPARE(tabs->count(), 9);
         const QStringList captions = {"Stok Listesi", "Sepet", "Önceki Siparişler",
@@ -150,12 +148,12 @@ private slots:
             QVERIFY(tabs->isTabVisible(i));
         }
         QCOMPARE(tabs->currentIndex(), 0);
-        QVERIFY(!window.R1()->isVisible());
+        QVERIFY(!window.reportsAction()->isVisible());
         QVERIFY(window.otherCustomerButton()->isHidden());
-        QVERIFY(findColumn(window.stockColumns(), "KAMPFIYAT")->offered);
-        QVERIFY(!findColumn(window.stockColumns(), "KALAN")->shown);
+        QVERIFY(findColumn(window.page<StockListPage>()->grid()->columns(), "KAMPFIYAT")->offered);
+        QVERIFY(!findColumn(window.page<StockListPage>()->grid()->columns(), "KALAN")->shown);
         // The basket has no status column for this kind, and no stock quantities.
-        const GridColumns &basket = window.basketPage()->grid()->columns();
+        const GridColumns &basket = window.page<BasketPage>()->grid()->columns();
         QVERIFY(!findColumn(basket, "DURUM")->shown && !findColumn(basket, "DURUM")->offered);
         QVERIFY(!findColumn(basket, "KALAN")->shown);
         QVERIFY(findColumn(basket, "SEC")->shown && !findColumn(basket, "SEC")->offered);
@@ -186,28 +184,28 @@ private slots:
     void dealerOfKind4SeesNoCampaigns() {
         registerFor("BAYI4");
         test::MessageBoxAnswerer answerer;
-        MainWindow window;
+        MainWindow window(*m_app);
         QVERIFY(start(window, "BAYI4", "1234"));
         QCOMPARE(window.session().FMusteriTipi, 4);
         QTabWidget *tabs = window.pages();
-        QVERIFY(!tabs->isTabVisible(tabs->indexOf(window.tab("skampanyali"))));
-        QVERIFY(tabs->isTabVisible(tabs->indexOf(window.tab("syeniler"))));
-        QVERIFY(!findColumn(window.stockColumns(), "KAMPFIYAT")->shown);
-        QVERIFY(!findColumn(window.stockColumns(), "K")->offered);
-        QVERIFY(!window.R1()->isVisible());
-        QVERIFY(findColumn(window.basketPage()->grid()->columns(), "DURUM")->shown);
+        QVERIFY(!tabs->isTabVisible(tabs->indexOf(window.page("skampanyali"))));
+        QVERIFY(tabs->isTabVisible(tabs->indexOf(window.page("syeniler"))));
+        QVERIFY(!findColumn(window.page<StockListPage>()->grid()->columns(), "KAMPFIYAT")->shown);
+        QVERIFY(!findColumn(window.page<StockListPage>()->grid()->columns(), "K")->offered);
+        QVERIFY(!window.reportsAction()->isVisible());
+        QVERIFY(findColumn(window.page<BasketPage>()->grid()->columns(), "DURUM")->shown);
     }
 
     void salespersonSeesReportsAndQuantities() {
         registerFor("SATICI");
         test::MessageBoxAnswerer answerer;
-        MainWindow window;
+        MainWindow window(*m_app);
         QVERIFY(start(window, "SATICI", "1234"));
-        QVERIFY(window.R1()->isVisible());
+        QVERIFY(window.reportsAction()->isVisible());
         QVERIFY(!window.otherCustomerButton()->isHidden());
         for (const char *field : {"KALAN", "ALINANSIPARIS", "VERILENSIPARIS"})
-            QVERIFY(findColumn(window.stockColumns(), field)->shown);
-        const GridColumns &basket = window.basketPage()->grid()->columns();
+            QVERIFY(findColumn(window.page<StockListPage>()->grid()->columns(), field)->shown);
+        const GridColumns &basket = window.page<BasketPage>()->grid()->columns();
         QVERIFY(findColumn(basket, "KALAN")->shown && findColumn(basket, "KALAN")->offered);
         QVERIFY(findColumn(basket, "DURUM")->shown);
     }

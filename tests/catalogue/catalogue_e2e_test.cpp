@@ -3,7 +3,6 @@
 
 #include "app/mainwindow.h"
 #include "shell/termination.h"
-#include "shell/workstationid.h"
 #include "catalogue/stocklistpage.h"
 #include "catalogue/stockdetaildialog.h"
 #include "server/servermethods1client.h"
@@ -29,6 +28,7 @@ class CatalogueEndToEndTest : public QObject {
 
     QTemporaryDir m_folder;
     std::unique_ptr<appserver::AppServer> m_server;
+    std::optional<AppContext> m_app;
 
     // Answers the next stock detail dialog: checks what it shows, sets the quantity, confirms.
     void answerDetailDialog(int expectShown, int quantity, bool *seen) {
@@ -62,13 +62,13 @@ private slots:
         const std::string db = (m_folder.path() + "/demo.db").toStdString();
         store::createDemoDatabase(db, 2000, 1);
         m_server = test::startTestServer(db);
-        test::pointClientAt(*m_server, db);
+        m_app = test::clientFor(*m_server, db);
         setTerminationHookForTests([] {});
     }
 
     void searchAddAndChangeTheLine() {
         test::MessageBoxAnswerer answerer;
-        MainWindow window;
+        MainWindow window(*m_app);
         QVERIFY(test::signIn(window));
         window.resize(1400, 800);
         window.show();
@@ -84,27 +84,27 @@ private slots:
         QTabWidget *tabs = window.pages();
         QTRY_VERIFY(tabs->tabText(0).endsWith(QStringLiteral("=Stok Listesi")));
         QVERIFY(window.searchBox()->isEnabled());
-        StockListPage *page = window.stockPage();
-        QVERIFY(page->stok()->rowCount() >= 1);
-        QCOMPARE(tabs->tabText(0), QStringLiteral("%1=Stok Listesi").arg(page->stok()->rowCount()));
+        StockListPage *page = window.page<StockListPage>();
+        QVERIFY(page->table()->rowCount() >= 1);
+        QCOMPARE(tabs->tabText(0), QStringLiteral("%1=Stok Listesi").arg(page->table()->rowCount()));
 
         // Items in stock come first: quantities never rise down the list.
         window.searchBox()->setText("FREN BALATASI");
         QTest::keyClick(window.searchBox(), Qt::Key_Return);
-        QTRY_VERIFY(window.searchBox()->isEnabled() && page->stok()->rowCount() > 10);
-        const std::size_t kalan = page->stok()->requireColumn("KALAN");
+        QTRY_VERIFY(window.searchBox()->isEnabled() && page->table()->rowCount() > 10);
+        const std::size_t kalan = page->table()->requireColumn("KALAN");
         DataGridModel *model = page->grid()->model();
         for (int r = 1; r < model->rowCount(); ++r)
-            QVERIFY(page->stok()->number(std::size_t(model->sourceRow(r - 1)), kalan) >=
-                    page->stok()->number(std::size_t(model->sourceRow(r)), kalan));
+            QVERIFY(page->table()->number(std::size_t(model->sourceRow(r - 1)), kalan) >=
+                    page->table()->number(std::size_t(model->sourceRow(r)), kalan));
         window.searchBox()->setText("0 986-494.123");
         QTest::keyClick(window.searchBox(), Qt::Key_Return);
-        QTRY_VERIFY(window.searchBox()->isEnabled() && page->stok()->rowCount() < 10);
+        QTRY_VERIFY(window.searchBox()->isEnabled() && page->table()->rowCount() < 10);
 
-        const std::size_t no = page->stok()->requireColumn("STOK_STOKNO");
+        const std::size_t no = page->table()->requireColumn("STOK_STOKNO");
         qint64 row = -1;
-        for (std::size_t r = 0; r < page->stok()->rowCount(); ++r)
-            if (page->stok()->integer(r, no) == 1)
+        for (std::size_t r = 0; r < page->table()->rowCount(); ++r)
+            if (page->table()->integer(r, no) == 1)
                 row = qint64(r);
         QVERIFY(row >= 0);
         QVERIFY(page->grid()->selectSourceRow(row));

@@ -5,6 +5,7 @@
 #include "server/connection.h"
 #include "server/wirecodec.h"
 #include "support/demostore.h"
+#include "support/pagefixture.h"
 #include "support/scriptedserver.h"
 #include "support/testserver.h"
 #include "support/messagebox_answerer.h"
@@ -30,23 +31,24 @@ std::string jpeg() {
 
 } // namespace
 
-class ResimYukleTest : public QObject {
+class ItemPictureTest : public QObject {
     Q_OBJECT
 private slots:
     void demoPictures() {
         test::DemoStore db(300);
         const auto server = test::startTestServer(db.path());
-        ServerConnection connection;
-        test::pointAt(connection, *server);
-        test::signInAs(connection, "BAYI");
-        connection.close();
-        StockDetailDialog withPicture;
-        QVERIFY(loadServerPicture(connection, 1, withPicture)); // a demo part with a picture
+        ServerConnection signIn;
+        test::pointAt(signIn, *server);
+        const TSonucBilgisi session = test::signInAs(signIn, "BAYI");
+        test::PageSurroundings client(test::loopbackContext(server->port(), server->webPort()),
+                                      session, signIn.token());
+        StockDetailDialog withPicture(client.app);
+        QVERIFY(loadServerPicture(client.calls, 1, withPicture)); // a demo part with a picture
         QVERIFY(withPicture.picture->pixmap().size() != QSize(350, 254));
-        StockDetailDialog without;
-        QVERIFY(!loadServerPicture(connection, 2, without)); // no picture: boy is 0
+        StockDetailDialog without(client.app);
+        QVERIFY(!loadServerPicture(client.calls, 2, without)); // no picture: boy is 0
         QCOMPARE(without.picture->pixmap().size(), QSize(350, 254));
-        QVERIFY(!connection.connected());
+        QVERIFY(!client.connection.connected());
     }
 
     void announcedCountMustMatch_data() {
@@ -65,11 +67,9 @@ private slots:
         wire::appendStream(answer, jpeg());
         answer += "]}";
         test::ScriptedServer server([&](const std::string &) { return test::ScriptedServer::http(answer); });
-        ServerConnection connection;
-        connection.setParam("HostName", "127.0.0.1");
-        connection.setParam("Port", std::to_string(server.port()));
-        StockDetailDialog dialog;
-        QCOMPARE(loadServerPicture(connection, 7, dialog), shown);
+        test::PageSurroundings client(test::loopbackContext(server.port(), server.port()), {}, "");
+        StockDetailDialog dialog(client.app);
+        QCOMPARE(loadServerPicture(client.calls, 7, dialog), shown);
         QCOMPARE(dialog.picture->pixmap().size() == QSize(40, 30), shown);
     }
 
@@ -77,15 +77,13 @@ private slots:
         test::ScriptedServer server([](const std::string &) {
             return test::ScriptedServer::http(R"({"error":"resim okunamadı"})", 500);
         });
-        ServerConnection connection;
-        connection.setParam("HostName", "127.0.0.1");
-        connection.setParam("Port", std::to_string(server.port()));
+        test::PageSurroundings client(test::loopbackContext(server.port(), server.port()), {}, "");
         test::MessageBoxAnswerer answerer;
-        StockDetailDialog dialog;
-        QVERIFY(!loadServerPicture(connection, 7, dialog));
+        StockDetailDialog dialog(client.app);
+        QVERIFY(!loadServerPicture(client.calls, 7, dialog));
         QCOMPARE(answerer.texts(), QStringList{"ServerError: resim okunamadı"});
     }
 };
 
-QTEST_MAIN(ResimYukleTest)
+QTEST_MAIN(ItemPictureTest)
 #include "itempicture_test.moc"

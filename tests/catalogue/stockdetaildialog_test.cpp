@@ -2,6 +2,7 @@
 // web picture rules (1200 bytes at least, a body that does not decode changes nothing).
 
 #include "catalogue/stockdetaildialog.h"
+#include "support/pagefixture.h"
 #include "support/scriptedserver.h"
 #include "widgets/amountbox.h"
 
@@ -31,22 +32,23 @@ QByteArray pictureOfSize(int size) {
 
 } // namespace
 
-class StokAyrintiTest : public QObject {
+class StockDetailDialogTest : public QObject {
     Q_OBJECT
 
     std::string m_answer;
     std::unique_ptr<test::ScriptedServer> m_site;
+    std::optional<AppContext> m_app;
 
 private slots:
     void initTestCase() {
         m_site = std::make_unique<test::ScriptedServer>([this](const std::string &) {
             return m_answer;
         });
-        qputenv("VARNEL_WEB_ROOT", "http://127.0.0.1:" + QByteArray::number(m_site->port()) + "/");
+        m_app = test::loopbackContext(m_site->port(), m_site->port());
     }
 
     void figuresFollowTheQuantity() {
-        StockDetailDialog dialog;
+        StockDetailDialog dialog(*m_app);
         dialog.vatRate = 18;
         dialog.discountRates = {10, 5, 0, 0};
         dialog.unitPriceWithVat = 100.89;
@@ -61,7 +63,7 @@ private slots:
     }
 
     void enterInTheQuantityConfirms() {
-        StockDetailDialog dialog;
+        StockDetailDialog dialog(*m_app);
         dialog.show();
         QTest::keyClick(dialog.quantity, Qt::Key_Return);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -79,7 +81,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(bool, shown);
         m_answer = test::ScriptedServer::http(body.toStdString());
-        StockDetailDialog dialog;
+        StockDetailDialog dialog(*m_app);
         dialog.stockNumber = 17;
         const QSize placeholder = dialog.picture->pixmap().size();
         dialog.loadWebPicture();
@@ -92,5 +94,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(StokAyrintiTest)
+QTEST_MAIN(StockDetailDialogTest)
 #include "stockdetaildialog_test.moc"

@@ -1,13 +1,10 @@
 // The stock list page without a server: the price block's lines and the narrow/wide layout.
 
 #include "catalogue/stocklistpage.h"
-#include "server/connection.h"
-#include "server/transferobjects.h"
+#include "support/pagefixture.h"
 #include "widgets/busyindicator.h"
 #include "widgets/datagrid.h"
 
-#include <QLineEdit>
-#include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
 
@@ -42,15 +39,12 @@ private slots:
     void layout() {
         QFETCH(int, width);
         QFETCH(bool, wide);
-        QTabWidget tabs;
-        QLineEdit search;
+        test::PageSurroundings window(test::loopbackContext(1, 1), {}, "");
         BusyIndicator busy(QSize(28, 27));
-        ServerConnection connection;
-        TSonucBilgisi session;
-        auto *page = new StockListPage({&tabs, &search, &busy, &connection, &session});
-        tabs.addTab(page, "Stok Listesi");
-        tabs.resize(width, 600);
-        page->layoutColumns(width);
+        auto *page = new StockListPage(window.context(&busy));
+        window.pages.addTab(page, "Stok Listesi");
+        window.pages.resize(width, 600);
+        page->windowWidthChanged(width);
         DataGrid *grid = page->grid();
         for (const char *field : {"LISTEFIYAT1", "KAMPFIYAT", "NETFIYAT", "KDVDAHIL"})
             QCOMPARE(!grid->view()->isColumnHidden(grid->columnOfKey(field)), wide);
@@ -58,8 +52,8 @@ private slots:
         QCOMPARE(grid->defaultRowHeight(), wide ? 60 : 100);
 
         // For kind 4 the campaign price stays hidden in the wide layout too.
-        page->hideCampaignColumns();
-        page->layoutColumns(width);
+        page->applyUserKind(4);
+        page->windowWidthChanged(width);
         QVERIFY(grid->view()->isColumnHidden(grid->columnOfKey("KAMPFIYAT")));
         QVERIFY(grid->view()->isColumnHidden(grid->columnOfKey("K")));
     }

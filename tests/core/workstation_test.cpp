@@ -104,27 +104,27 @@ class WorkstationTest : public QObject {
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    void computerId_data();
-    void computerId();
-    void macAddress_data();
-    void macAddress();
-    void diskSerial_data();
-    void diskSerial();
+    void computerIdRule_data();
+    void computerIdRule();
+    void macAddressRule_data();
+    void macAddressRule();
+    void diskSerialRule_data();
+    void diskSerialRule();
     void names_data();
     void names();
-    void internalIp_data();
-    void internalIp();
-    void settingsFolder_data();
-    void settingsFolder();
-    void documentsFolder_data();
-    void documentsFolder();
+    void internalIpRule_data();
+    void internalIpRule();
+    void settingsFolderRule_data();
+    void settingsFolderRule();
+    void documentsFolderRule_data();
+    void documentsFolderRule();
     void firstDiskSerialFromSysfs_data();
     void firstDiskSerialFromSysfs();
     void processMachineCanBeReplaced();
     void realMachine();
 };
 
-void WorkstationTest::computerId_data() {
+void WorkstationTest::computerIdRule_data() {
     QTest::addColumn<Disk>("disk");
     QTest::addColumn<QString>("serial");
     QTest::addColumn<QStringList>("adapters");
@@ -166,7 +166,7 @@ void WorkstationTest::computerId_data() {
                                        << "KAYITLI-01" << "ALIAS-ONEX";
 }
 
-void WorkstationTest::computerId() {
+void WorkstationTest::computerIdRule() {
     QFETCH(Disk, disk);
     QFETCH(QString, serial);
     QFETCH(QStringList, adapters);
@@ -182,7 +182,7 @@ void WorkstationTest::computerId() {
     QCOMPARE(computerId(IdAliases{alias1, alias2, replacement}, m), expected);
 }
 
-void WorkstationTest::macAddress_data() {
+void WorkstationTest::macAddressRule_data() {
     QTest::addColumn<QStringList>("adapters");
     QTest::addColumn<QString>("expected");
 
@@ -196,7 +196,7 @@ void WorkstationTest::macAddress_data() {
     QTest::newRow("no adapter") << QStringList{} << "";
 }
 
-void WorkstationTest::macAddress() {
+void WorkstationTest::macAddressRule() {
     QFETCH(QStringList, adapters);
     QFETCH(QString, expected);
 
@@ -205,7 +205,7 @@ void WorkstationTest::macAddress() {
     QCOMPARE(macAddress(m), expected);
 }
 
-void WorkstationTest::diskSerial_data() {
+void WorkstationTest::diskSerialRule_data() {
     QTest::addColumn<Disk>("disk");
     QTest::addColumn<QString>("serial");
     QTest::addColumn<bool>("throws");
@@ -217,7 +217,7 @@ void WorkstationTest::diskSerial_data() {
     QTest::newRow("machine error throws") << Disk::Throws << "" << true << "";
 }
 
-void WorkstationTest::diskSerial() {
+void WorkstationTest::diskSerialRule() {
     QFETCH(Disk, disk);
     QFETCH(QString, serial);
     QFETCH(bool, throws);
@@ -262,7 +262,7 @@ void WorkstationTest::names() {
     QCOMPARE(userName(m), expectedUser);
 }
 
-void WorkstationTest::internalIp_data() {
+void WorkstationTest::internalIpRule_data() {
     QTest::addColumn<bool>("resolves");
     QTest::addColumn<QStringList>("resolved");
     QTest::addColumn<QStringList>("interfaces");
@@ -285,7 +285,7 @@ void WorkstationTest::internalIp_data() {
     QTest::newRow("nothing known") << false << QStringList{} << QStringList{} << "127.0.0.1";
 }
 
-void WorkstationTest::internalIp() {
+void WorkstationTest::internalIpRule() {
     QFETCH(bool, resolves);
     QFETCH(QStringList, resolved);
     QFETCH(QStringList, interfaces);
@@ -298,7 +298,7 @@ void WorkstationTest::internalIp() {
     QCOMPARE(internalIp(m), expected);
 }
 
-void WorkstationTest::settingsFolder_data() {
+void WorkstationTest::settingsFolderRule_data() {
     QTest::addColumn<QString>("base");
     QTest::addColumn<int>("existingMode");
     QTest::addColumn<QString>("expected");
@@ -310,7 +310,7 @@ void WorkstationTest::settingsFolder_data() {
     QTest::newRow("owner-only folder kept") << "cfg" << 0700 << "cfg/Varnel";
 }
 
-void WorkstationTest::settingsFolder() {
+void WorkstationTest::settingsFolderRule() {
     QFETCH(QString, base);
     QFETCH(int, existingMode);
     QFETCH(QString, expected);
@@ -331,7 +331,7 @@ void WorkstationTest::settingsFolder() {
     QCOMPARE(modeOf(folder), 0700u);
 }
 
-void WorkstationTest::documentsFolder_data() {
+void WorkstationTest::documentsFolderRule_data() {
     QTest::addColumn<QString>("location");
     QTest::addColumn<QString>("expected");
 
@@ -340,7 +340,7 @@ void WorkstationTest::documentsFolder_data() {
     QTest::newRow("unknown") << "" << "";
 }
 
-void WorkstationTest::documentsFolder() {
+void WorkstationTest::documentsFolderRule() {
     QFETCH(QString, location);
     QFETCH(QString, expected);
 

@@ -6,12 +6,14 @@
 #include "ordering/basket.h"
 #include "appserver/store/stores.h"
 #include "ordering/basketpage.h"
+#include "shell/messagedialog.h"
 #include "ordering/orderconfirmation.h"
 #include "ordering/orderpanel.h"
 #include "ordering/baskettotals.h"
 #include "core/formats.h"
 #include "server/servermethods1client.h"
 #include "support/scriptedserver.h"
+#include "support/pagefixture.h"
 #include "support/testserver.h"
 #include "widgets/datagrid.h"
 #include "support/messagebox_answerer.h"
@@ -45,27 +47,18 @@ class BasketPageTest : public QObject {
     QStringList m_errors;
 
     // A page as the main window holds it, on a connection to `port`.
-    struct Fixture {
-        QTabWidget pages;
-        QLineEdit searchBox;
-        ServerConnection connection;
-        Basket sepet;
+    struct Fixture : test::PageSurroundings {
         BasketPage *page = nullptr;
-        int failureMessages = 0;
 
-        Fixture(unsigned short port, const TSonucBilgisi &session) {
-            connection.setParam("HostName", "127.0.0.1");
-            connection.setParam("Port", std::to_string(port));
-            connection.setToken(s_token);
-            connection.setFailureMessage([this] { ++failureMessages; });
+        Fixture(unsigned short port, const TSonucBilgisi &session, QStringList *errors)
+            : PageSurroundings(test::loopbackContext(port, port, errors), session, s_token) {
             pages.addTab(new QWidget, QStringLiteral("Stok Listesi"));
-            page = new BasketPage(BasketPage::Parts{&pages, &searchBox, &connection, &session, &sepet});
+            page = new BasketPage(context());
             pages.addTab(page, QStringLiteral("Sepet"));
             pages.resize(1300, 700);
         }
-        void pointAt(unsigned short port) { connection.setParam("Port", std::to_string(port)); }
         QString caption() const { return pages.tabText(1); }
-        int secOnRow(int row) const { return sepet.mark(std::size_t(row)); }
+        int secOnRow(int row) const { return page->basket().mark(std::size_t(row)); }
         // Focuses table row `row` in the column of `field`.
         void focus(int row, const char *field) {
             DataGrid *grid = page->grid();
@@ -123,7 +116,6 @@ private slots:
         m_store = store::openStores(m_db);
         m_session = m_store->accounts.workstationAccount("DEMO-BAYI").value().session;
         s_token = m_store->accounts.openSession(m_session.FSirano);
-        setGeneralErrorDisplay([this](const QString &message) { m_errors << message; });
     }
 
     void init() {
@@ -134,7 +126,7 @@ private slots:
 
     void showingTheTabLoadsBasketChoicesAndWarning() {
         test::MessageBoxAnswerer answerer;
-        Fixture f(m_server->port(), m_session);
+        Fixture f(m_server->port(), m_session, &m_errors);
         f.pages.show();
         f.page->shown();
         QCOMPARE(f.caption(), QStringLiteral("3=Sepet"));
@@ -163,7 +155,7 @@ private slots:
 
     void marksFollowTheSecCellAndReachTheServer() {
         test::MessageBoxAnswerer answerer;
-        Fixture f(m_server->port(), m_session);
+        Fixture f(m_server->port(), m_session, &m_errors);
         f.pages.show();
         f.page->shown();
         const QString allMarked = f.page->totalLabel("geneltoplaml")->text();
@@ -193,7 +185,7 @@ private slots:
 
     void aMarkTheServerRefusesIsPutBack() {
         test::MessageBoxAnswerer answerer;
-        Fixture f(m_server->port(), m_session);
+        Fixture f(m_server->port(), m_session, &m_errors);
         f.page->shown();
         const QString before = f.page->totalLabel("geneltoplaml")->text();
 
@@ -223,7 +215,7 @@ private slots:
 
     void noServerMeansOneMessageAndNoChangedMark() {
         test::MessageBoxAnswerer answerer;
-        Fixture f(m_server->port(), m_session);
+        Fixture f(m_server->port(), m_session, &m_errors);
         f.page->shown();
         const QString before = f.page->totalLabel("geneltoplaml")->text();
         unsigned short closed = 0;
@@ -233,7 +225,7 @@ private slots:
         }
         f.pointAt(closed);
         f.page->onUnmarkAll();
-        QCOMPARE(f.failureMessages, 1);
+        QCOMPARE(answerer.texts(), QStringList{kCannotConnect});
         for (int r = 0; r < 3; ++r)
             QCOMPARE(f.secOnRow(r), 1);
         QCOMPARE(f.page->totalLabel("geneltoplaml")->text(), before);
@@ -243,7 +235,7 @@ private slots:
 
     void deletionsSayWhatTheServerDid() {
         test::MessageBoxAnswerer answerer;
-        Fixture f(m_server->port(), m_session);
+        Fixture f(m_server->port(), m_session, &m_errors);
         f.page->shown();
 
         // "Hayır" keeps the line.
@@ -294,7 +286,7 @@ private slots:
 
     void excelKaydetWritesAnXlsxWorkbook() {
         test::MessageBoxAnswerer answerer;
-        Fixture f(m_server->port(), m_session);
+        Fixture f(m_server->port(), m_session, &m_errors);
         f.page->shown();
         const QString typed = m_folder.path() + "/sepet.xls";
         QString proposed;
@@ -329,7 +321,7 @@ private slots:
     // keeps every line, here and on the server.
     void aDroppedOrderLosesNoLine() {
         test::MessageBoxAnswerer answerer;
-        Fixture f(m_server->port(), m_session);
+        Fixture f(m_server->port(), m_session, &m_errors);
         f.page->shown();
         OrderPanel *order = f.page->orderPanel();
         order->chooseCargoKind(0);
@@ -350,7 +342,7 @@ private slots:
         QVERIFY(!confirm.isActive());
         QVERIFY(answerer.texts().contains(QStringLiteral("Sipariş Göndermede Hata")));
         QVERIFY(!m_errors.isEmpty());
-        QCOMPARE(f.sepet.table()->rowCount(), std::size_t(3));
+        QCOMPARE(f.page->basket().table()->rowCount(), std::size_t(3));
         QCOMPARE(order->noteBox()->toPlainText(), QStringLiteral("acele"));
         QCOMPARE(serverBasket().rowCount(), std::size_t(3));
         QVERIFY(m_store->orders.orders(m_session.FCARINO).empty());

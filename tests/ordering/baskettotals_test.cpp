@@ -25,8 +25,8 @@ DataTable basket(const QList<Line> &lines) {
         const auto r = t.appendRow();
         t.setInteger(r, sec, l.sec);
         t.setNumber(r, tutar, l.tutar);
-        t.setNumber(r, indirim, l.discount);
-        t.setNumber(r, vergi, l.tax);
+        t.setNumber(r, indirim, l.indirim);
+        t.setNumber(r, vergi, l.vergi);
     }
     return t;
 }

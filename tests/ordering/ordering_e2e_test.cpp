@@ -4,10 +4,10 @@
 
 #include "app/mainwindow.h"
 #include "shell/termination.h"
-#include "shell/workstationid.h"
 #include "appserver/store/stores.h"
 #include "catalogue/stocklistpage.h"
 #include "catalogue/stockdetaildialog.h"
+#include "ordering/basket.h"
 #include "ordering/basketpage.h"
 #include "ordering/orderconfirmation.h"
 #include "ordering/orderpanel.h"
@@ -39,6 +39,7 @@ class OrderingEndToEndTest : public QObject {
     QTemporaryDir m_folder;
     std::string m_db;
     std::unique_ptr<appserver::AppServer> m_server;
+    std::optional<AppContext> m_app;
 
     // Presses the confirmation's "Evet" or "Hayır" when it opens and keeps its summary.
     void answerConfirmation(bool yes, QString *summary) {
@@ -62,7 +63,7 @@ private slots:
         m_db = (m_folder.path() + "/demo.db").toStdString();
         store::createDemoDatabase(m_db, 2000, 1);
         m_server = test::startTestServer(m_db);
-        test::pointClientAt(*m_server, m_db);
+        m_app = test::clientFor(*m_server, m_db);
         setTerminationHookForTests([] {});
     }
 
@@ -79,7 +80,7 @@ private slots:
         QVERIFY(stores->basket.add(dealer.FCARINO, 2, "", "", earlier, 0));
 
         test::MessageBoxAnswerer answerer;
-        MainWindow window;
+        MainWindow window(*m_app);
         QVERIFY(test::signIn(window));
         window.resize(1400, 900);
         window.show();
@@ -87,11 +88,11 @@ private slots:
         // Search the brake pads by part number and put 3 into the basket.
         window.searchBox()->setText("0986494123");
         QTest::keyClick(window.searchBox(), Qt::Key_Return);
-        StockListPage *stock = window.stockPage();
-        QTRY_VERIFY(window.searchBox()->isEnabled() && stock->stok() && stock->stok()->rowCount() >= 1);
-        const std::size_t no = stock->stok()->requireColumn("STOK_STOKNO");
-        for (std::size_t r = 0; r < stock->stok()->rowCount(); ++r)
-            if (stock->stok()->integer(r, no) == 1)
+        StockListPage *stock = window.page<StockListPage>();
+        QTRY_VERIFY(window.searchBox()->isEnabled() && stock->table() && stock->table()->rowCount() >= 1);
+        const std::size_t no = stock->table()->requireColumn("STOK_STOKNO");
+        for (std::size_t r = 0; r < stock->table()->rowCount(); ++r)
+            if (stock->table()->integer(r, no) == 1)
                 QVERIFY(stock->grid()->selectSourceRow(qint64(r)));
         QTimer detail;
         detail.setInterval(20);
@@ -108,7 +109,7 @@ private slots:
 
         // "Sepet": both lines, both marked.
         QTabWidget *tabs = window.pages();
-        BasketPage *basket = window.basketPage();
+        BasketPage *basket = window.page<BasketPage>();
         tabs->setCurrentWidget(basket);
         QCOMPARE(tabs->tabText(tabs->indexOf(basket)), QStringLiteral("2=Sepet"));
         DataGrid *grid = basket->grid();
@@ -123,7 +124,7 @@ private slots:
         QCOMPARE(answerer.texts().last(), QStringLiteral("Gönderilecek Parça Yok "));
 
         // Mark the brake pads only, by their "Seç" cell.
-        const auto lines = window.sepet().table();
+        const auto lines = window.page<BasketPage>()->basket().table();
         const std::size_t stokno = lines->requireColumn("STOKNO");
         const int pads = lines->integer(0, stokno) == 1 ? 0 : 1;
         grid->view()->setCurrentIndex(grid->model()->index(grid->model()->viewRow(pads), grid->columnOfKey("SEC")));
@@ -185,8 +186,8 @@ private slots:
         QCOMPARE(o.net, 180490);
         QCOMPARE(o.vat, 36098);
         // What stays in the basket is the unmarked line.
-        QCOMPARE(window.sepet().table()->rowCount(), std::size_t(1));
-        QCOMPARE(window.sepet().table()->integer(0, stokno), 2);
+        QCOMPARE(window.page<BasketPage>()->basket().table()->rowCount(), std::size_t(1));
+        QCOMPARE(window.page<BasketPage>()->basket().table()->integer(0, stokno), 2);
     }
 };
 

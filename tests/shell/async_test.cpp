@@ -5,11 +5,13 @@
 #include "shell/async.h"
 #include "shell/messagedialog.h"
 #include "shell/pageload.h"
+#include "support/pagefixture.h"
 #include "support/messagebox_answerer.h"
 #include "widgets/busyindicator.h"
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QTcpServer>
 #include <QThread>
 #include <QtTest>
 
@@ -31,7 +33,7 @@ private slots:
         }).Await(&context, [&] {
             uiThread = QThread::currentThread();
             order << "ui";
-        });
+        }, {});
         QTRY_COMPARE(order, (QStringList{"background", "ui"}));
         QCOMPARE(uiThread, QThread::currentThread());
         QVERIFY(backgroundThread != QThread::currentThread());
@@ -40,14 +42,10 @@ private slots:
     void anErrorIsShownAfterTheUiPart() {
         QObject context;
         QStringList events;
-        setGeneralErrorDisplay([&](const QString &message) { events << "error: " + message; });
-        Async([] { throw std::runtime_error("Sunucu hatası: ş"); }).Await(&context, [&] {
-            events << "ui";
-        });
+        Async([] { throw std::runtime_error("Sunucu hatası: ş"); })
+            .Await(&context, [&] { events << "ui"; },
+                   [&](const QString &message) { events << "error: " + message; });
         QTRY_COMPARE(events, (QStringList{"ui", "error: Sunucu hatası: ş"}));
-        setGeneralErrorDisplay([](const QString &message) {
-            showMessage(message, MessageKind::Error, MessageButton::Ok, MessageFocus::Ok);
-        });
     }
 
     void nothingReachesAWindowThatIsGone() {
@@ -57,7 +55,7 @@ private slots:
         Async([&] {
             while (!release)
                 QThread::msleep(1);
-        }).Await(context, [&] { ran = true; });
+        }).Await(context, [&] { ran = true; }, {});
         delete context;
         release = true;
         QTest::qWait(100);
@@ -66,31 +64,50 @@ private slots:
 
     void theUiPartRunsWhileAModalDialogIsOpen() {
         QDialog dialog;
-        Async([] { QThread::msleep(20); }).Await(&dialog, [&] { dialog.accept(); });
+        Async([] { QThread::msleep(20); }).Await(&dialog, [&] { dialog.accept(); }, {});
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
     }
 
+    // The page-load pattern around a call to a server that is not there (the connection gives up
+    // after its eleven attempts): the page is restored and the common text said once.
     void aFailedPageLoadRestoresThePageAndSaysSo() {
         QWidget page;
         auto *busy = new BusyIndicator(QSize(28, 27), &page);
         auto *input = new QLineEdit(&page);
-        QStringList steps;
+        QStringList steps, errors;
         test::MessageBoxAnswerer answerer;
+        AppContext app = test::loopbackContext(closedPort(), closedPort(), &errors);
+        ServerConnection connection;
+        connection.setParam("HostName", "127.0.0.1");
+        connection.setParam("Port", app.configuration.serverPort.toStdString());
+        const ServerCalls calls(connection, app);
         runPageLoad(
-            &page,
-            PageLoadParts{busy, input, [&] { steps << "detach"; }, [&] { steps << "attach"; }},
-            [&] {
+            calls, &page,
+            PageLoadParts{busy, [&](bool enabled) { input->setEnabled(enabled); },
+                          [&] { steps << "detach"; }, [&] { steps << "attach"; }},
+            [&](TServerMethods1Client &client) {
                 steps << "load";
-                return true; // failed
+                return client.EchoString("x");
             },
-            [&](bool hata) { steps << (hata ? "done: failed" : "done"); });
+            [&](const CallResult<std::string> &result) {
+                steps << (result ? "done" : "done: failed");
+            });
         QVERIFY(busy->running());
         QVERIFY(!input->isEnabled());
-        QTRY_COMPARE(answerer.texts(), QStringList{kCannotConnect});
-        QCOMPARE(steps, (QStringList{"detach", "load", "attach", "done: failed"}));
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.texts(), QStringList{kCannotConnect}, 15000);
+        QCOMPARE(steps, (QStringList{"detach", "attach", "done: failed"}));
         QVERIFY(!busy->running());
         QVERIFY(input->isEnabled());
+        QVERIFY(errors.isEmpty());
         QCOMPARE(answerer.seen().first().caption, QStringLiteral("Hata"));
+    }
+
+private:
+    // A loopback port that nobody listens on.
+    static unsigned short closedPort() {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        return probe.serverPort();
     }
 };
 

@@ -6,11 +6,11 @@
 #include "core/workstation.h"
 #include "shell/signindialog.h"
 #include "shell/termination.h"
-#include "shell/workstationid.h"
 #include "support/messagebox_answerer.h"
 #include "server/connection.h"
 #include "server/marshal.h"
 #include "server/transferobjects.h"
+#include "support/pagefixture.h"
 #include "support/scriptedserver.h"
 
 #include <QDesktopServices>
@@ -77,7 +77,7 @@ QByteArray granted(int cariNo) {
 
 Q_DECLARE_METATYPE(Outcome)
 
-class GirisformTest : public QObject {
+class SignInDialogTest : public QObject {
     Q_OBJECT
 
     struct Call {
@@ -121,25 +121,30 @@ class GirisformTest : public QObject {
         return m_calls;
     }
 
+    // The context points everything (methods, web site, echo page) at the scripted server.
+    AppContext m_app = test::loopbackContext(m_server.port(), m_server.port());
+
     struct Attempt {
-        ServerConnection bagim;
-        TSonucBilgisi bilgim;
+        ServerConnection connection;
+        TSonucBilgisi session;
+        std::unique_ptr<ServerCalls> calls;
         std::unique_ptr<SignInDialog> dialog;
     };
 
     // Shows the dialog with the typed login and presses "Giriş"; returns once the dialog has
     // closed or is back in the retry state.
     void signIn(Attempt &a, const QString &name = "BAYI", const QString &password = "1234") {
-        a.bagim.setParam("Port", std::to_string(m_server.port()));
-        a.bagim.setCallTimeout(std::chrono::seconds(10));
-        a.dialog = std::make_unique<SignInDialog>(a.bagim, a.bilgim);
+        a.connection.setParam("Port", std::to_string(m_server.port()));
+        a.connection.setCallTimeout(std::chrono::seconds(10));
+        a.calls = std::make_unique<ServerCalls>(a.connection, m_app);
+        a.dialog = std::make_unique<SignInDialog>(*a.calls, a.connection, a.session);
         a.dialog->show();
-        a.dialog->adi()->setText(name);
-        a.dialog->password()->setText(password);
+        a.dialog->nameBox()->setText(name);
+        a.dialog->passwordBox()->setText(password);
         a.dialog->signInButton()->click();
-        QPushButton *giris = a.dialog->signInButton();
+        QPushButton *button = a.dialog->signInButton();
         QTRY_VERIFY_WITH_TIMEOUT(!a.dialog->isVisible() ||
-                                     (giris->isEnabled() && giris->text() == "Giriş!"),
+                                     (button->isEnabled() && button->text() == "Giriş!"),
                                  20000);
     }
 
@@ -150,10 +155,6 @@ public slots:
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
-        const QByteArray root = "http://127.0.0.1:" + QByteArray::number(m_server.port());
-        qputenv("VARNEL_SERVER_HOST", "127.0.0.1");
-        qputenv("VARNEL_ECHO_PAGE", root + "/ip.php");
-        qputenv("VARNEL_WEB_ROOT", root + "/");
         QDesktopServices::setUrlHandler("http", this, "openUrl");
         setTerminationHookForTests([this] { ++m_terminations; });
     }
@@ -244,25 +245,25 @@ private slots:
         if (methods.contains("OturumAc"))
             QCOMPARE(seen.last().body,
                      QStringLiteral(R"({"_parameters":["%1","BAYI","1234",null]})")
-                         .arg(workstationId()));
+                         .arg(m_app.workstation.computerId));
         QCOMPARE(answerer.texts(), messages);
-        QCOMPARE(QString::fromStdString(a.bagim.token()), token);
+        QCOMPARE(QString::fromStdString(a.connection.token()), token);
 
         switch (outcome) {
         case Outcome::Accepted:
             QCOMPARE(a.dialog->result(), int(QDialog::Accepted));
             QCOMPARE(m_terminations, terminations);
             // The session is the one OturumAc answered; the workstation's fields are our own.
-            QCOMPARE(a.bilgim.FCARINO, 4711);
-            QCOMPARE(a.bilgim.FAKTIF, 1);
-            QCOMPARE(a.bilgim.FBILGISAYARID, workstationId().toStdString());
-            QCOMPARE(a.bilgim.FDisip, std::string("127.0.0.1"));
-            QCOMPARE(a.bilgim.FBilgiSayarAdi, computerName().toStdString());
+            QCOMPARE(a.session.FCARINO, 4711);
+            QCOMPARE(a.session.FAKTIF, 1);
+            QCOMPARE(a.session.FBILGISAYARID, m_app.workstation.computerId.toStdString());
+            QCOMPARE(a.session.FDisip, std::string("127.0.0.1"));
+            QCOMPARE(a.session.FBilgiSayarAdi, computerName().toStdString());
             break;
         case Outcome::Retry:
             QVERIFY(a.dialog->isVisible());
             QCOMPARE(m_terminations, terminations);
-            QVERIFY(a.dialog->adi()->hasSelectedText());
+            QVERIFY(a.dialog->nameBox()->hasSelectedText());
             break;
         case Outcome::Ended:
             QVERIFY(!a.dialog->isVisible());
@@ -290,14 +291,15 @@ private slots:
         }
         test::MessageBoxAnswerer answerer;
         Attempt a;
-        a.bagim.setParam("Port", std::to_string(m_server.port()));
-        a.dialog = std::make_unique<SignInDialog>(a.bagim, a.bilgim);
+        a.connection.setParam("Port", std::to_string(m_server.port()));
+        a.calls = std::make_unique<ServerCalls>(a.connection, m_app);
+        a.dialog = std::make_unique<SignInDialog>(*a.calls, a.connection, a.session);
         a.dialog->show();
-        a.dialog->adi()->setText("BAYI");
-        a.dialog->password()->setText("1234");
+        a.dialog->nameBox()->setText("BAYI");
+        a.dialog->passwordBox()->setText("1234");
         a.dialog->signInButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(calls().size() == 2, 20000); // OturumAc under way
-        a.dialog->password()->setText("YANLIS");
+        a.dialog->passwordBox()->setText("YANLIS");
         QTRY_VERIFY_WITH_TIMEOUT(!a.dialog->isVisible(), 20000);
         QCOMPARE(a.dialog->result(), int(QDialog::Accepted));
         const auto stored = readRememberedSignIn(settingsFolder());
@@ -307,5 +309,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(GirisformTest)
+QTEST_MAIN(SignInDialogTest)
 #include "signindialog_test.moc"

@@ -1,36 +1,33 @@
 #pragma once
 
-// The client's side of a test or benchmark against the real server: the configuration pointed
-// at a server on loopback, and the real sign-in dialog answered.
+// The client's side of a test or benchmark against the real server: an application context
+// pointed at a server on loopback, and the real sign-in dialog answered.
 
-#include "shell/signindialog.h"
 #include "app/mainwindow.h"
-#include "shell/workstationid.h"
 #include "appserver/appserver.h"
 #include "appserver/store/stores.h"
+#include "shell/signindialog.h"
+#include "support/pagefixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
-#include <memory>
 #include <string>
 
 namespace varnel::test {
 
-// Points the client's configuration at `server` and registers this workstation for `user` in
-// `db`. Call before the configuration's first use: it is read once.
-inline void pointClientAt(const appserver::AppServer &server, const std::string &db,
-                          const char *user = "BAYI") {
-    qputenv("VARNEL_SERVER_PORT", QByteArray::number(server.port()));
-    const QByteArray web = "http://127.0.0.1:" + QByteArray::number(server.webPort());
-    qputenv("VARNEL_WEB_ROOT", web + "/");
-    qputenv("VARNEL_ECHO_PAGE", web + "/ip.php");
-    store::openStores(db)->accounts.registerWorkstation(workstationId().toStdString(), user);
+// A client context for `server`, with this workstation registered for `user` in `db`.
+inline AppContext clientFor(const appserver::AppServer &server, const std::string &db,
+                            const char *user = "BAYI", QStringList *errors = nullptr) {
+    AppContext app = loopbackContext(server.port(), server.webPort(), errors);
+    store::openStores(db)->accounts.registerWorkstation(app.workstation.computerId.toStdString(),
+                                                        user);
+    return app;
 }
 
-// Creates `window` through the real sign-in dialog, typing `user` and `password`; false when
+// Starts `window` through the real sign-in dialog, typing `user` and `password`; false when
 // the program would end.
 inline bool signIn(MainWindow &window, const char *user = "BAYI", const char *password = "1234") {
     QTimer driver;
@@ -40,8 +37,8 @@ inline bool signIn(MainWindow &window, const char *user = "BAYI", const char *pa
         if (!dialog)
             return;
         driver.stop();
-        dialog->adi()->setText(QString::fromUtf8(user));
-        dialog->sifre()->setText(QString::fromUtf8(password));
+        dialog->nameBox()->setText(QString::fromUtf8(user));
+        dialog->passwordBox()->setText(QString::fromUtf8(password));
         dialog->signInButton()->click();
     });
     driver.start();

@@ -175,7 +175,7 @@ void GridExportTest::writesWhatTheGridShows() {
                            Row{2, "Fren Balatası", -0.1, kNull, kNull, 0, 0}}) {
         const auto r = table->appendRow();
         table->setInteger(r, KOD, row.kod);
-        table->setText(r, ADI, row.itemName);
+        table->setText(r, ADI, row.adi);
         if (row.fiyat != kNull)
             table->setNumber(r, FIYAT, row.fiyat);
         if (row.tarih != kNull)

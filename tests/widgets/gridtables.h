@@ -52,9 +52,9 @@ inline std::shared_ptr<DataTable> partsTable() {
         const auto row = table->appendRow();
         if (p.durum)
             table->setInteger(row, durum, *p.durum);
-        table->setText(row, adi, p.itemName);
-        if (p.brand)
-            table->setText(row, marka, *p.brand);
+        table->setText(row, adi, p.adi);
+        if (p.marka)
+            table->setText(row, marka, *p.marka);
         if (p.kalan)
             table->setNumber(row, kalan, *p.kalan);
         table->setInteger(row, resim, p.resim);
@@ -62,8 +62,8 @@ inline std::shared_ptr<DataTable> partsTable() {
         table->setInteger(row, k, p.k);
         if (p.tarih)
             table->setNumber(row, tarih, *p.tarih);
-        if (p.quantity)
-            table->setInteger(row, adet, *p.quantity);
+        if (p.adet)
+            table->setInteger(row, adet, *p.adet);
     }
     return table;
 }
