@@ -6,7 +6,7 @@
 
 using namespace varnel;
 
-class SatirHesabiTest : public QObject {
+class LineFiguresTest : public QObject {
     Q_OBJECT
 private slots:
     void chains_data() {
@@ -57,5 +57,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SatirHesabiTest)
+QTEST_MAIN(LineFiguresTest)
 #include "linefigures_test.moc"

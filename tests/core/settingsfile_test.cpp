@@ -43,7 +43,7 @@ struct OpenUmask {
 
 Q_DECLARE_METATYPE(RememberedSignIn)
 
-class AyarTest : public QObject {
+class SettingsFileTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -59,7 +59,7 @@ private slots:
     void errors();
 };
 
-void AyarTest::read_data() {
+void SettingsFileTest::read_data() {
     QTest::addColumn<bool>("present");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("isim");
@@ -94,7 +94,7 @@ void AyarTest::read_data() {
         << true << QByteArray("[kullanici]\nisim=ilk\nisim=son\n") << "ilk" << "" << true;
 }
 
-void AyarTest::read() {
+void SettingsFileTest::read() {
     QFETCH(bool, present);
     QFETCH(QByteArray, content);
     QFETCH(QString, isim);
@@ -115,7 +115,7 @@ void AyarTest::read() {
     QCOMPARE(giris->remember, hatirla);
 }
 
-void AyarTest::write_data() {
+void SettingsFileTest::write_data() {
     QTest::addColumn<bool>("present");
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<RememberedSignIn>("giris");
@@ -150,7 +150,7 @@ void AyarTest::write_data() {
         << QByteArray("[kullanici]\nisim=ali\nsifre=\nhat\xC4\xB1rla=0\n[genel]\nx=1\n");
 }
 
-void AyarTest::write() {
+void SettingsFileTest::write() {
     QFETCH(bool, present);
     QFETCH(QByteArray, before);
     QFETCH(RememberedSignIn, giris);
@@ -168,7 +168,7 @@ void AyarTest::write() {
              QStringList{"ayar.ini"});
 }
 
-void AyarTest::roundTrip_data() {
+void SettingsFileTest::roundTrip_data() {
     QTest::addColumn<RememberedSignIn>("giris");
 
     QTest::newRow("plain") << RememberedSignIn{"BAYI", "1234", true};
@@ -178,7 +178,7 @@ void AyarTest::roundTrip_data() {
     QTest::newRow("Turkish letters") << RememberedSignIn{QString("İĞDE ığde"), QString("şŞçÇöÖüÜ"), false};
 }
 
-void AyarTest::roundTrip() {
+void SettingsFileTest::roundTrip() {
     QFETCH(RememberedSignIn, giris);
 
     QTemporaryDir tmp;
@@ -192,7 +192,7 @@ void AyarTest::roundTrip() {
     QCOMPARE(back->remember, giris.remember);
 }
 
-void AyarTest::modes_data() {
+void SettingsFileTest::modes_data() {
     QTest::addColumn<int>("folderMode");
     QTest::addColumn<int>("fileMode");
 
@@ -203,7 +203,7 @@ void AyarTest::modes_data() {
     QTest::newRow("open folder and file tightened") << 0777 << 0666;
 }
 
-void AyarTest::modes() {
+void SettingsFileTest::modes() {
     QFETCH(int, folderMode);
     QFETCH(int, fileMode);
 
@@ -227,7 +227,7 @@ void AyarTest::modes() {
     QVERIFY(readRememberedSignIn(folder).has_value());
 }
 
-void AyarTest::errors_data() {
+void SettingsFileTest::errors_data() {
     QTest::addColumn<QString>("blocker");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("readFails");
@@ -238,7 +238,7 @@ void AyarTest::errors_data() {
     QTest::newRow("ayar.ini is a folder") << "" << "Varnel" << true;
 }
 
-void AyarTest::errors() {
+void SettingsFileTest::errors() {
     QFETCH(QString, blocker);
     QFETCH(QString, folder);
     QFETCH(bool, readFails);
@@ -258,5 +258,5 @@ void AyarTest::errors() {
         QVERIFY(!readRememberedSignIn(path).has_value());
 }
 
-QTEST_GUILESS_MAIN(AyarTest)
+QTEST_GUILESS_MAIN(SettingsFileTest)
 #include "settingsfile_test.moc"

@@ -284,7 +284,7 @@ private slots:
         QCOMPARE(answerer.seen().size(), seen);
     }
 
-    void excelKaydetWritesAnXlsxWorkbook() {
+    void excelButtonWritesAnXlsxWorkbook() {
         test::MessageBoxAnswerer answerer;
         Fixture f(m_server->port(), m_session, &m_errors);
         f.page->shown();

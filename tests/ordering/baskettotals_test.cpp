@@ -35,7 +35,7 @@ DataTable basket(const QList<Line> &lines) {
 
 Q_DECLARE_METATYPE(QList<Line>)
 
-class SepetToplamTest : public QObject {
+class BasketTotalsTest : public QObject {
     Q_OBJECT
 private slots:
     void totals_data() {
@@ -94,5 +94,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SepetToplamTest)
+QTEST_GUILESS_MAIN(BasketTotalsTest)
 #include "baskettotals_test.moc"

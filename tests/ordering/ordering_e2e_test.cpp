@@ -125,8 +125,8 @@ private slots:
 
         // Mark the brake pads only, by their "Seç" cell.
         const auto lines = window.page<BasketPage>()->basket().table();
-        const std::size_t stokno = lines->requireColumn("STOKNO");
-        const int pads = lines->integer(0, stokno) == 1 ? 0 : 1;
+        const std::size_t stockNumber = lines->requireColumn("STOKNO");
+        const int pads = lines->integer(0, stockNumber) == 1 ? 0 : 1;
         grid->view()->setCurrentIndex(grid->model()->index(grid->model()->viewRow(pads), grid->columnOfKey("SEC")));
         basket->onChangeLine();
         // 1,234.50 × 3 = 3,703.50 less 40+10+5 % and the dealer's own 5 %: 1,804.900725, so
@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(o.vat, 36098);
         // What stays in the basket is the unmarked line.
         QCOMPARE(window.page<BasketPage>()->basket().table()->rowCount(), std::size_t(1));
-        QCOMPARE(window.page<BasketPage>()->basket().table()->integer(0, stokno), 2);
+        QCOMPARE(window.page<BasketPage>()->basket().table()->integer(0, stockNumber), 2);
     }
 };
 

@@ -8,7 +8,7 @@
 
 using namespace varnel;
 
-class MesajGosterTest : public QObject {
+class MessageDialogTest : public QObject {
     Q_OBJECT
 private slots:
     void kinds_data() {
@@ -71,5 +71,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MesajGosterTest)
+QTEST_MAIN(MessageDialogTest)
 #include "messagedialog_test.moc"
