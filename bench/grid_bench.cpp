@@ -4,6 +4,7 @@
 // that a loaded machine can report without failing.
 
 #include "gridtables.h"
+#include "quietplatform.h"
 #include "server/allocator.h"
 #include "widgets/datagrid.h"
 #include "widgets/datagridmodel.h"
@@ -305,20 +306,6 @@ class GoalReporter : public benchmark::ConsoleReporter {
     std::vector<Verdict> m_verdicts;
 };
 
-// The offscreen platform says this for every window that lays itself out; nothing to act on.
-void quietPlatformNotes() {
-    static QtMessageHandler previous = nullptr;
-    previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-            if (message.contains(QLatin1String("does not support propagateSizeHints")))
-                return;
-            if (previous)
-                previous(type, context, message);
-            else
-                std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-        });
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -339,7 +326,7 @@ int main(int argc, char **argv) {
         return 1;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    quietPlatformNotes();
+    bench::quietPlatformNotes();
     QApplication app(argc, argv);
 
     GoalReporter reporter(isatty(STDOUT_FILENO) ? GoalReporter::OO_ColorTabular

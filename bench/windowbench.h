@@ -4,6 +4,7 @@
 // main window signed in as the demo dealer, and the timing helpers.
 
 #include "shell/visualstyle.h"
+#include "quietplatform.h"
 #include "server/allocator.h"
 #include "server/servermethods1client.h"
 #include "support/clientsession.h"
@@ -34,19 +35,6 @@ inline void settle() {
         QApplication::sendPostedEvents();
         QApplication::processEvents();
     }
-}
-
-// The offscreen platform says this for every window that lays itself out; nothing to act on.
-inline void quietPlatformNotes() {
-    static QtMessageHandler previous = nullptr;
-    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-        if (message.contains(QLatin1String("does not support propagateSizeHints")))
-            return;
-        if (previous)
-            previous(type, context, message);
-        else
-            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-    });
 }
 
 // A server for `db` on free loopback ports, and a client context pointed at it with this
