@@ -22,7 +22,7 @@
 namespace varnel {
 
 MainWindow::MainWindow(const AppContext &app, QWidget *parent) : QMainWindow(parent), m_app(app) {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("mainWindow"));
     buildLayout();
 }
 

@@ -64,7 +64,7 @@ void MainWindow::buildLayout() {
     column->addWidget(upperBanner);
 
     m_pages = new BadgeTabWidget(central);
-    m_pages->setObjectName(QStringLiteral("sPageControl1"));
+    m_pages->setObjectName(QStringLiteral("pages"));
     m_pages->setIconSize(QSize(20, 20));
     // All nine tabs stay in sight on a wide screen; a narrow one scrolls them rather than
     // making the window wider than the screen.
@@ -127,7 +127,7 @@ QWidget *MainWindow::buildHeader() {
     row->addLayout(labels, 1);
 
     auto *banner = new QLabel(header);
-    banner->setObjectName(QStringLiteral("GifResim1"));
+    banner->setObjectName(QStringLiteral("headerBanner"));
     row->addWidget(banner);
 
     auto *menuButton = new QToolButton(header);
@@ -160,11 +160,11 @@ QWidget *MainWindow::buildSearchRow() {
     row->addWidget(m_searchBox);
 
     auto *searchButton = new QToolButton(searchRow);
-    searchButton->setObjectName(QStringLiteral("SpeedButton2"));
+    searchButton->setObjectName(QStringLiteral("searchButton"));
     searchButton->setToolTip(QStringLiteral("Ara"));
     searchButton->setIcon(standardIcon(QStyle::SP_ArrowRight));
     auto *clearButton = new QToolButton(searchRow);
-    clearButton->setObjectName(QStringLiteral("SpeedButton1"));
+    clearButton->setObjectName(QStringLiteral("clearButton"));
     clearButton->setToolTip(QStringLiteral("Temizle"));
     clearButton->setIcon(standardIcon(QStyle::SP_DialogResetButton));
     row->addWidget(searchButton);
@@ -220,11 +220,11 @@ void MainWindow::buildMenu() {
     // The mail and password forms come with their own windows; until then they are shown
     // but cannot be chosen.
     QAction *mail = m_menu->addAction(QStringLiteral("Mail Gönder"));
-    mail->setObjectName(QStringLiteral("M1"));
+    mail->setObjectName(QStringLiteral("mailAction"));
     mail->setEnabled(false);
     m_menu->addSeparator();
     QAction *password = m_menu->addAction(QStringLiteral("Şifre Değiştirme İsteği"));
-    password->setObjectName(QStringLiteral("N4"));
+    password->setObjectName(QStringLiteral("passwordRequestAction"));
     password->setEnabled(false);
     m_menu->addSeparator();
     m_webSite = m_menu->addAction(QString());
@@ -236,11 +236,11 @@ void MainWindow::buildMenu() {
     });
     m_menu->addSeparator();
     QAction *exit = m_menu->addAction(QStringLiteral("Çıkış"));
-    exit->setObjectName(QStringLiteral("G1"));
+    exit->setObjectName(QStringLiteral("exitAction"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
     m_menu->addSeparator();
     m_reports = m_menu->addAction(QStringLiteral("Raporlar"));
-    m_reports->setObjectName(QStringLiteral("R1"));
+    m_reports->setObjectName(QStringLiteral("reportsAction"));
     m_reports->setVisible(false);
     m_reports->setEnabled(false); // the reports window comes with its own work
 }

@@ -62,7 +62,7 @@ WindowRun searchInWindow(MainWindow &window, const QString &text) {
     QWidget *viewport = page->grid()->view()->viewport();
 
     // From an empty, painted grid, as after "Temizle".
-    window.findChild<QToolButton *>(QStringLiteral("SpeedButton1"))->click();
+    window.findChild<QToolButton *>(QStringLiteral("clearButton"))->click();
     settle();
     window.searchBox()->setText(text);
     settle();

@@ -78,7 +78,7 @@ StockDetailDialog::StockDetailDialog(const AppContext &app, QWidget *parent)
     layout->addLayout(top);
 
     picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setObjectName(QStringLiteral("picture"));
     picture->setAlignment(Qt::AlignCenter);
     picture->setMinimumSize(350, 254);
     picture->setPixmap(placeholderPicture());
@@ -112,9 +112,9 @@ StockDetailDialog::StockDetailDialog(const AppContext &app, QWidget *parent)
         bottom->addWidget(boxes[i], i, 1);
     }
     addButton = new QPushButton(QStringLiteral("Sipariş ekle"), this);
-    addButton->setObjectName(QStringLiteral("ParcaliTus1"));
+    addButton->setObjectName(QStringLiteral("addButton"));
     cancelButton = new QPushButton(QStringLiteral("Vazgeç"), this);
-    cancelButton->setObjectName(QStringLiteral("ParcaliTus2"));
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
     addButton->setAutoDefault(false);
     cancelButton->setAutoDefault(false);
     bottom->addWidget(addButton, 0, 2, 2, 1);

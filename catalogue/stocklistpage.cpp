@@ -31,7 +31,7 @@ StockListPage::StockListPage(const PageContext &context, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("cxGrid1"));
+    m_grid->setObjectName(QStringLiteral("stockGrid"));
     m_grid->setColumns(stockListColumns());
     m_grid->setFooterSummary(QStringLiteral("OEM1"), DataGrid::Summary::Count);
     m_grid->setDefaultRowHeight(40);
@@ -57,7 +57,7 @@ StockListPage::StockListPage(const PageContext &context, QWidget *parent)
     m_contextMenu = new QMenu(this);
     m_contextMenu->setObjectName(QStringLiteral("popstok"));
     QAction *add = m_contextMenu->addAction(QStringLiteral("Sepete Ekle"));
-    add->setObjectName(QStringLiteral("S2"));
+    add->setObjectName(QStringLiteral("addToBasketAction"));
     connect(add, &QAction::triggered, this, [this] { chooseCurrentItem(); });
     m_contextMenu->addSeparator();
     m_contextMenu->addAction(QStringLiteral("Sipariş Bakiyeleriniz"));

@@ -52,7 +52,7 @@ BasketPage::BasketPage(const PageContext &context, QWidget *parent)
     layout->setSpacing(2);
 
     m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("cxGrid2"));
+    m_grid->setObjectName(QStringLiteral("basketGrid"));
     m_grid->setColumns(basketColumns());
     m_grid->setDefaultRowHeight(40);
     m_grid->setFooterSummary(QStringLiteral("VERILISTARIHI"), DataGrid::Summary::Count);
@@ -62,7 +62,7 @@ BasketPage::BasketPage(const PageContext &context, QWidget *parent)
     layout->addWidget(m_grid, 1);
 
     m_contextMenu = new QMenu(this);
-    m_contextMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    m_contextMenu->setObjectName(QStringLiteral("basketMenu"));
     connect(m_contextMenu->addAction(QStringLiteral("Satır Değiştir")), &QAction::triggered, this,
             [this] { onChangeLine(); });
     m_contextMenu->addSeparator();
@@ -89,7 +89,7 @@ BasketPage::BasketPage(const PageContext &context, QWidget *parent)
     lowerRow->addWidget(buildTotalsBox());
     auto *buttons = new QVBoxLayout;
     m_excel = new QPushButton(QStringLiteral("Excel Kaydet"), lower);
-    m_excel->setObjectName(QStringLiteral("Button2"));
+    m_excel->setObjectName(QStringLiteral("excelButton"));
     connect(m_excel, &QPushButton::clicked, this, [this] { onSaveExcel(); });
     buttons->addWidget(m_order->sendButton());
     buttons->addWidget(m_excel);

@@ -29,7 +29,7 @@ OrderConfirmationDialog::OrderConfirmationDialog(const OrderSummary &summary, QW
     auto *boxLayout = new QVBoxLayout(box);
     // A label breaks lines at "\n" only.
     summaryLabel = new QLabel(orderSummaryText(summary).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), box);
-    summaryLabel->setObjectName(QStringLiteral("Label2"));
+    summaryLabel->setObjectName(QStringLiteral("orderSummary"));
     summaryLabel->setFixedSize(470, 171);
     summaryLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     summaryLabel->setTextFormat(Qt::PlainText);

@@ -94,7 +94,7 @@ OrderPanel::OrderPanel(const PageContext &context, Basket &basket,
     row->addWidget(mesajBox, 1);
 
     m_send = new QPushButton(QStringLiteral("Gönder"), this);
-    m_send->setObjectName(QStringLiteral("Button1"));
+    m_send->setObjectName(QStringLiteral("sendButton"));
     connect(m_send, &QPushButton::clicked, this, [this] { onSend(); });
 }
 

@@ -101,9 +101,9 @@ SignInDialog::SignInDialog(const ServerCalls &calls, ServerConnection &connectio
     auto *buttons = new QHBoxLayout;
     m_busy = new BusyIndicator(QSize(28, 28), this);
     m_signIn = new QPushButton(QStringLiteral("Giriş"), this);
-    m_signIn->setObjectName(QStringLiteral("Button1"));
+    m_signIn->setObjectName(QStringLiteral("signInButton"));
     m_cancel = new QPushButton(QStringLiteral("Vazgeç"), this);
-    m_cancel->setObjectName(QStringLiteral("Button2"));
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_signIn->setAutoDefault(false);
     m_cancel->setAutoDefault(false);
     buttons->addWidget(m_busy);
