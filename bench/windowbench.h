@@ -81,7 +81,7 @@ template <typename Call> double bareCall(MainWindow &window, Call call) {
     QElapsedTimer clock;
     clock.start();
     const auto connection = window.connection().copy();
-    if (!openWithRetries(*connection, 0)) {
+    if (!openWithRetries(*connection)) {
         std::fprintf(stderr, "cannot connect to the server\n");
         std::exit(1);
     }

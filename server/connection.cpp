@@ -55,7 +55,6 @@ std::unique_ptr<ServerConnection> ServerConnection::copy() const {
     other->m_token = m_token;
     other->m_connectTimeout = m_connectTimeout;
     other->m_callTimeout = m_callTimeout;
-    other->m_failureMessage = m_failureMessage;
     return other;
 }
 
@@ -79,11 +78,6 @@ void ServerConnection::setToken(std::string token) {
         (padding == 0 && !token.empty()))
         throw std::invalid_argument("the session token holds characters a token cannot hold");
     m_token = std::move(token);
-}
-
-void ServerConnection::showFailureMessage() const {
-    if (m_failureMessage)
-        m_failureMessage();
 }
 
 bool ServerConnection::connected() const { return m_transport->open; }
@@ -200,7 +194,7 @@ ServerConnection::Reply ServerConnection::post(const std::string &target, std::s
     }
 }
 
-bool openWithRetries(ServerConnection &connection, bool showFailure) {
+bool openWithRetries(ServerConnection &connection) {
     constexpr int kAttempts = 11;
     constexpr auto kPause = std::chrono::milliseconds(500);
     connection.close();
@@ -213,8 +207,6 @@ bool openWithRetries(ServerConnection &connection, bool showFailure) {
             std::this_thread::sleep_for(kPause);
         }
     }
-    if (showFailure)
-        connection.showFailureMessage();
     return connection.connected();
 }
 

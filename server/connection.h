@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,10 +47,6 @@ public:
     std::chrono::milliseconds connectTimeout() const { return m_connectTimeout; }
     std::chrono::milliseconds callTimeout() const { return m_callTimeout; }
 
-    // Shown by openWithRetries when it gives up and was asked to say so.
-    void setFailureMessage(std::function<void()> show) { m_failureMessage = std::move(show); }
-    void showFailureMessage() const;
-
     // Throws ConnectionError when the server cannot be reached.
     void open();
     void close();
@@ -73,13 +68,11 @@ private:
     std::string m_token;
     std::chrono::milliseconds m_connectTimeout{5000};
     std::chrono::milliseconds m_callTimeout{120000};
-    std::function<void()> m_failureMessage;
     std::unique_ptr<Transport> m_transport;
 };
 
-// Opens `connection` with up to 11 attempts 500 ms apart (also waiting after the last one);
-// when all fail and `showFailure` is set, shows the connection's failure message. Returns
-// whether the connection is open.
-bool openWithRetries(ServerConnection &connection, bool showFailure);
+// Opens `connection` with up to 11 attempts 500 ms apart (also waiting after the last one).
+// Returns whether the connection is open; the caller tells the user when it is not.
+bool openWithRetries(ServerConnection &connection);
 
 } // namespace varnel

@@ -71,7 +71,7 @@ using ResultOf =
 template <class Call>
 ResultOf<Call> callOn(ServerConnection &connection, Call &call) {
     using Result = ResultOf<Call>;
-    if (!openWithRetries(connection, false))
+    if (!openWithRetries(connection))
         return Result::unreachable();
     struct Closer {
         ServerConnection &connection;

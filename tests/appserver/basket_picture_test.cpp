@@ -48,7 +48,7 @@ protected:
         m_server = test::startTestServer(m_db->path());
         m_connection.setParam("HostName", "127.0.0.1");
         m_connection.setParam("Port", std::to_string(m_server->port()));
-        ASSERT_TRUE(openWithRetries(m_connection, 0));
+        ASSERT_TRUE(openWithRetries(m_connection));
         // A salesperson acting for BAYI's customer: the one who may set prices and discounts,
         // which these tests work with.
         m_session = test::signInAs(m_connection, "SATICI");

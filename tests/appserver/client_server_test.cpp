@@ -23,7 +23,7 @@ protected:
         m_server = test::startTestServer(s_db->path());
         m_connection.setParam("HostName", "127.0.0.1");
         m_connection.setParam("Port", std::to_string(m_server->port()));
-        ASSERT_TRUE(openWithRetries(m_connection, 0));
+        ASSERT_TRUE(openWithRetries(m_connection));
     }
 
     static inline test::DemoStore *s_db = nullptr;

@@ -53,7 +53,7 @@ TEST(ConnectionTest, OpenFailsClearlyOnABadPortOrNoServer) {
 }
 
 // The server starts accepting while the routine waits after its second failed attempt.
-TEST(ConnectionTest, BaglantiAcRetriesUntilTheServerAccepts) {
+TEST(ConnectionTest, OpenWithRetriesRetriesUntilTheServerAccepts) {
     const unsigned short port = freePort();
     boost::asio::io_context ioc;
     std::unique_ptr<boost::asio::ip::tcp::acceptor> acceptor;
@@ -65,16 +65,12 @@ TEST(ConnectionTest, BaglantiAcRetriesUntilTheServerAccepts) {
     ServerConnection connection;
     connection.setParam("HostName", "127.0.0.1");
     connection.setParam("Port", std::to_string(port));
-    int messages = 0;
-    connection.setFailureMessage([&] { ++messages; });
-
     const auto started = Clock::now();
-    const bool opened = openWithRetries(connection, 1);
+    const bool opened = openWithRetries(connection);
     const auto waited = Clock::now() - started;
     late.join();
     EXPECT_TRUE(opened);
     EXPECT_TRUE(connection.connected());
-    EXPECT_EQ(messages, 0);
     EXPECT_GE(waited, std::chrono::milliseconds(1000)); // two pauses of 500 ms
     // Eleven attempts take at least 5.5 s; a busy machine may delay the listener, not add pauses.
     EXPECT_LT(waited, std::chrono::seconds(5));
@@ -92,16 +88,15 @@ TEST(ConnectionTest, BaglantiAcRetriesUntilTheServerAccepts) {
     EXPECT_EQ(accepted, 1);
 }
 
-TEST(ConnectionTest, BaglantiAcGivesUpAfterElevenAttemptsAndSaysSoWhenAsked) {
+// Telling the user is the caller's part (the client's server-call helper).
+TEST(ConnectionTest, OpenWithRetriesGivesUpAfterElevenAttempts) {
     ServerConnection connection;
     connection.setParam("HostName", "127.0.0.1");
     connection.setParam("Port", std::to_string(freePort()));
-    int messages = 0;
-    connection.setFailureMessage([&] { ++messages; });
     const auto started = Clock::now();
-    EXPECT_FALSE(openWithRetries(connection, 1));
+    EXPECT_FALSE(openWithRetries(connection));
+    EXPECT_FALSE(connection.connected());
     EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(5500));
-    EXPECT_EQ(messages, 1);
 }
 
 // The token set at sign-in goes with every call as a bearer header: on the connection it was set
