@@ -24,7 +24,7 @@ lineValues(store::Stores &stores, const Caller &caller, std::int32_t customer, s
     if (!price)
         return std::nullopt;
     v.vatRate = price->vatRate;
-    v.unitPrice = store::centsToLira(price->baseCents);
+    v.unitPrice = centsToLira(price->baseCents);
     v.discounts = price->rates;
     campaign = price->campaign ? 1 : 0;
     return v;

@@ -1,7 +1,7 @@
 #include "basket.h"
 
 #include "columns.h"
-#include "money.h"
+#include "server/money.h"
 #include "server/wirecodec.h"
 
 #include <cmath>
@@ -122,8 +122,8 @@ bool isRate(double r) {
 
 std::optional<CheckedValues> check(const BasketLineValues &v) {
     CheckedValues c;
-    const auto quantity = decimalUnits(v.quantity, 3);
-    const auto price = decimalUnits(v.unitPrice, 2);
+    const auto quantity = quantityThousandthsOf(v.quantity);
+    const auto price = priceCentsOf(v.unitPrice);
     if (!quantity || *quantity <= 0 || *quantity > kMaxQuantityThousandths || !price ||
         *price < 0 || *price > kMaxPriceCents || !isRate(v.vatRate))
         return std::nullopt;

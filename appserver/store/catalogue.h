@@ -3,7 +3,7 @@
 // The parts catalogue: the stock search with each customer's prices, the price a dealer's
 // basket line gets, and the pictures.
 
-#include "money.h"
+#include "server/money.h"
 #include "pool.h"
 #include "store.h"
 

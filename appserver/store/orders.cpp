@@ -1,7 +1,7 @@
 #include "orders.h"
 
 #include "columns.h"
-#include "money.h"
+#include "server/money.h"
 #include "textfold.h"
 
 #include <initializer_list>

@@ -1,15 +1,21 @@
 #include "appserver/store/schema.h"
 #include "appserver/store/stores.h"
 #include "demo_database.h"
+#include "support/moneycases.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <thread>
 #include <variant>
+
+namespace test {
+void PrintTo(const MoneyCase &c, std::ostream *os) { *os << c.name; }
+} // namespace test
 
 namespace varnel::store {
 namespace {
@@ -120,6 +126,33 @@ TEST_F(BasketTest, AnAddedLineShowsEveryColumnWithItsAmounts) {
         expectCell(t, 0, name, cell);
     EXPECT_GT(t.integer(0, t.requireColumn("SIRANO")), 0);
 }
+
+class StoredLineAmounts : public BasketTest,
+                          public ::testing::WithParamInterface<::test::MoneyCase> {};
+
+TEST_P(StoredLineAmounts, AreTheHandWorkedOnes) {
+    const ::test::MoneyCase &c = GetParam();
+    ASSERT_TRUE(add(1, values(c.quantity, c.unitPrice, c.rates, c.vat)));
+    const DataTable t = basket().lines(1);
+    ASSERT_EQ(t.rowCount(), 1u);
+    const auto cents = [&](const char *column) {
+        return std::llround(t.number(0, t.requireColumn(column)) * 100);
+    };
+    EXPECT_EQ(cents("TUTAR"), c.gross);
+    EXPECT_EQ(cents("INDIRIMTUTAR"), c.discount);
+    EXPECT_EQ(cents("NETTUTAR"), c.net);
+    EXPECT_EQ(cents("NETBIRIMFIYAT"), c.netUnit);
+    EXPECT_EQ(cents("VERGITUTARI"), c.vatAmount);
+    EXPECT_EQ(cents("KDVLITUTAR"), c.total);
+}
+
+INSTANTIATE_TEST_SUITE_P(MoneyCases, StoredLineAmounts, ::testing::ValuesIn(::test::kMoneyCases),
+                         [](const ::testing::TestParamInfo<::test::MoneyCase> &info) {
+                             std::string name;
+                             for (const char *p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
 
 TEST_F(BasketTest, EmptyTextsTakeThePartsNumberAndName) {
     ASSERT_TRUE(add(2, values(1, 185.75)));

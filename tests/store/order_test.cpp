@@ -1,4 +1,4 @@
-#include "appserver/store/money.h"
+#include "server/money.h"
 #include "appserver/store/schema.h"
 #include "appserver/store/stores.h"
 #include "demo_database.h"

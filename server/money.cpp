@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-namespace varnel::store {
+namespace varnel {
 
 namespace {
 
@@ -87,7 +87,17 @@ LineAmounts lineAmounts(std::int64_t unitPriceCents, std::int64_t quantityThousa
     a.vatCents = divideRounded(static_cast<__int128>(a.netCents) * hundredthsOfPercent(vatPercent),
                                kWhole);
     a.totalCents = a.netCents + a.vatCents;
+    a.netUnitWithVatCents = withVatCents(a.netUnitCents, vatPercent);
     return a;
+}
+
+std::optional<LineAmounts> lineAmountsOf(double unitPrice, double quantity,
+                                         const DiscountChain &ratesPercent, double vatPercent) {
+    const auto price = priceCentsOf(unitPrice);
+    const auto thousandths = quantityThousandthsOf(quantity);
+    if (!price || !thousandths)
+        return std::nullopt;
+    return lineAmounts(*price, *thousandths, ratesPercent, vatPercent);
 }
 
 std::string turkishAmount(std::int64_t cents) {
@@ -128,4 +138,4 @@ std::string discountText(const DiscountChain &ratesPercent) {
     return text;
 }
 
-} // namespace varnel::store
+} // namespace varnel

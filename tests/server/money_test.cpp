@@ -1,10 +1,10 @@
-#include "appserver/store/money.h"
+#include "server/money.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-namespace varnel::store {
+namespace varnel {
 namespace {
 
 struct DiscountCase {
@@ -69,9 +69,9 @@ INSTANTIATE_TEST_SUITE_P(Table, VatTest,
                                            VatCase{-235, 20, -282}));
 
 } // namespace
-} // namespace varnel::store
+} // namespace varnel
 
-namespace varnel::store {
+namespace varnel {
 namespace {
 
 struct LineCase {
@@ -96,32 +96,34 @@ TEST_P(LineAmountsTest, WorksOutEveryAmountOfABasketLine) {
     EXPECT_EQ(a.netUnitCents, c.expected.netUnitCents);
     EXPECT_EQ(a.vatCents, c.expected.vatCents);
     EXPECT_EQ(a.totalCents, c.expected.totalCents);
+    EXPECT_EQ(a.netUnitWithVatCents, c.expected.netUnitWithVatCents);
 }
 
-// Expected: gross, net, discount, net unit, VAT, net + VAT (kuruş), worked out by hand.
+// Expected: gross, net, discount, net unit, VAT, net + VAT, net unit with VAT (kuruş), worked
+// out by hand.
 INSTANTIATE_TEST_SUITE_P(
     Table, LineAmountsTest,
     ::testing::Values(
         // 200 → 180 → 171; 171 / 2 = 85.5; 171 · 18 % = 30.78
         LineCase{"two at 100 less 10+5, VAT 18", 10000, 2000, {10, 5, 0, 0}, 18,
-                 {20000, 17100, 2900, 8550, 3078, 20178}},
+                 {20000, 17100, 2900, 8550, 3078, 20178, 10089}},
         // 4.69 · 0.5 = 2.345 goes up to 2.35; 2.35 · 20 % = 0.47
         LineCase{"half a kuruş rounds up", 469, 1000, {50, 0, 0, 0}, 20,
-                 {469, 235, 234, 235, 47, 282}},
+                 {469, 235, 234, 235, 47, 282, 282}},
         // 10.25 · 18 % = 1.845 goes up to 1.85
         LineCase{"VAT tie rounds up", 1025, 1000, {0, 0, 0, 0}, 18,
-                 {1025, 1025, 0, 1025, 185, 1210}},
+                 {1025, 1025, 0, 1025, 185, 1210, 1210}},
         // 1234.50 · 0.6 · 0.9 · 0.95 = 633.2985
         LineCase{"three rates", 123450, 1000, {40, 10, 5, 0}, 20,
-                 {123450, 63330, 60120, 63330, 12666, 75996}},
+                 {123450, 63330, 60120, 63330, 12666, 75996, 75996}},
         LineCase{"a rate below 0 is skipped", 10000, 1000, {-10, 0, 0, 0}, 0,
-                 {10000, 10000, 0, 10000, 0, 10000}},
+                 {10000, 10000, 0, 10000, 0, 10000, 10000}},
         // 19.99 · 1.5 = 29.985 → 29.99; less 10 % = 26.9865 → 26.99; / 1.5 = 17.9933 → 17.99;
-        // VAT 26.99 · 20 % = 5.398 → 5.40
+        // VAT 26.99 · 20 % = 5.398 → 5.40; 17.99 · 1.2 = 21.588 → 21.59
         LineCase{"a quantity with a fraction", 1999, 1500, {10, 0, 0, 0}, 20,
-                 {2999, 2699, 300, 1799, 540, 3239}},
-        LineCase{"all discounted", 5000, 3000, {100, 0, 0, 0}, 20, {15000, 0, 15000, 0, 0, 0}},
-        LineCase{"no quantity", 10000, 0, {10, 0, 0, 0}, 20, {0, 0, 0, 0, 0, 0}}));
+                 {2999, 2699, 300, 1799, 540, 3239, 2159}},
+        LineCase{"all discounted", 5000, 3000, {100, 0, 0, 0}, 20, {15000, 0, 15000, 0, 0, 0, 0}},
+        LineCase{"no quantity", 10000, 0, {10, 0, 0, 0}, 20, {0, 0, 0, 0, 0, 0, 0}}));
 
 struct UnitsCase {
     double value;
@@ -151,9 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
                       UnitsCase{std::numeric_limits<double>::infinity(), 2, std::nullopt}));
 
 } // namespace
-} // namespace varnel::store
+} // namespace varnel
 
-namespace varnel::store {
+namespace varnel {
 namespace {
 
 TEST(TurkishAmount, GroupsThousandsWithDotsAndWritesKurusAfterAComma) {
@@ -179,4 +181,4 @@ TEST(TurkishAmount, GroupsThousandsWithDotsAndWritesKurusAfterAComma) {
 }
 
 } // namespace
-} // namespace varnel::store
+} // namespace varnel

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace varnel::store {
+namespace varnel {
 
 // Prices are kept as whole kuruş (cents). Discount and VAT rates are percentages; they are
 // taken to hundredths of a percent so the arithmetic below is exact integer arithmetic and
@@ -27,8 +27,16 @@ std::string discountText(const DiscountChain &ratesPercent);
 // zero. nullopt when the value is not finite or its magnitude is 10^15 or more.
 std::optional<std::int64_t> decimalUnits(double value, int digits);
 
-// One basket line. The discount rates are applied in order to what the previous ones left;
-// a rate of 0 or less is skipped. Each amount is rounded to the kuruş once, from the exact value.
+// A unit price as the basket keeps it (whole kuruş) and a quantity (thousandths), read from
+// the values a line is sent with; nullopt as decimalUnits.
+inline std::optional<std::int64_t> priceCentsOf(double lira) { return decimalUnits(lira, 2); }
+inline std::optional<std::int64_t> quantityThousandthsOf(double quantity) {
+    return decimalUnits(quantity, 3);
+}
+
+// One basket line, the one routine the server stores and the stock detail dialog shows. The
+// discount rates are applied in order to what the previous ones left; a rate of 0 or less is
+// skipped. Each amount is rounded to the kuruş once, from the exact value.
 struct LineAmounts {
     std::int64_t grossCents = 0;    // unit price × quantity
     std::int64_t netCents = 0;      // gross less the discount chain
@@ -36,9 +44,14 @@ struct LineAmounts {
     std::int64_t netUnitCents = 0;  // net / quantity; 0 without a quantity
     std::int64_t vatCents = 0;      // VAT on net
     std::int64_t totalCents = 0;    // net + VAT
+    std::int64_t netUnitWithVatCents = 0; // the net unit price with its VAT
 };
 LineAmounts lineAmounts(std::int64_t unitPriceCents, std::int64_t quantityThousandths,
                         const DiscountChain &ratesPercent, double vatPercent);
+// The same from the values a line is sent with; nullopt when the price or the quantity has
+// no value in kuruş or thousandths.
+std::optional<LineAmounts> lineAmountsOf(double unitPrice, double quantity,
+                                         const DiscountChain &ratesPercent, double vatPercent);
 
 // An amount as Turkish texts write it: "." between thousands, "," before the kuruş
 // ("12.450,75", "-0,05").
@@ -48,4 +61,4 @@ inline double centsToLira(std::int64_t cents) {
     return static_cast<double>(cents) / 100.0;
 }
 
-} // namespace varnel::store
+} // namespace varnel
