@@ -54,7 +54,9 @@ constexpr auto kStockColumns = std::to_array<StockColumn>({
     {"VERILENSIPARIS", T::Float64, "p.ordered_out"},
     {"LISTEFIYAT1", T::Float64, {}, [](const StockRow &r) -> Cell { return centsToLira(r.price.listCents); }},
     {"KAMPFIYAT", T::Float64, {}, [](const StockRow &r) -> Cell { return centsToLira(r.price.campaignCents); }},
-    {"FIYAT", T::Float64, {}, [](const StockRow &r) -> Cell { return centsToLira(r.price.listCents); }},
+    // The price NETFIYAT comes from, the one a dealer's line is stored at: on a campaign row
+    // the campaign price.
+    {"FIYAT", T::Float64, {}, [](const StockRow &r) -> Cell { return centsToLira(r.price.baseCents); }},
     {"Y", T::Int32, {}, [](const StockRow &r) -> Cell {
          return r.isNew ? Cell(*r.isNew) : Cell(std::monostate{});
      }},

@@ -288,7 +288,8 @@ TEST_P(PricesParts, NetAndGrossFollowTheDiscountChain) {
     ASSERT_EQ(t.rowCount(), 1u) << c.text;
     const auto number = [&](const char *col) { return t.number(0, t.requireColumn(col)); };
     EXPECT_DOUBLE_EQ(number("LISTEFIYAT1"), c.list);
-    EXPECT_DOUBLE_EQ(number("FIYAT"), c.list);
+    // The price the net comes from: the campaign price on a campaign row.
+    EXPECT_DOUBLE_EQ(number("FIYAT"), c.k == 1 ? c.campaign : c.list);
     EXPECT_DOUBLE_EQ(number("KAMPFIYAT"), c.campaign);
     EXPECT_DOUBLE_EQ(number("IND4"), c.ind4);
     EXPECT_DOUBLE_EQ(number("NETFIYAT"), c.net);
@@ -301,6 +302,7 @@ TEST_P(PricesParts, NetAndGrossFollowTheDiscountChain) {
     const auto price = catalogue().price(part, customer);
     ASSERT_TRUE(price.has_value());
     EXPECT_DOUBLE_EQ(centsToLira(price->listCents), c.list);
+    EXPECT_DOUBLE_EQ(centsToLira(price->baseCents), number("FIYAT"));
     EXPECT_DOUBLE_EQ(centsToLira(price->campaignCents), c.campaign);
     EXPECT_EQ(price->campaign, c.k == 1);
     EXPECT_DOUBLE_EQ(price->rates[3], c.ind4);
