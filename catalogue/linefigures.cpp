@@ -1,24 +1,21 @@
 #include "linefigures.h"
 
-#include "core/formats.h"
+#include "server/money.h"
 
 namespace varnel {
 
-LineFigures computeLine(double unitPrice, int quantity, const std::array<double, 4> &rates,
-                    double vatRate) {
-    // Extended precision until a figure is rounded, so that chained rates lose nothing.
-    const long double gross = static_cast<long double>(unitPrice) * quantity;
-    long double remaining = gross;
-    for (double rate : rates)
-        if (rate > 0)
-            remaining -= remaining * rate / 100.0L;
-    LineFigures s;
-    s.discountAmount = static_cast<double>(gross - remaining);
-    s.netTotal = roundToCents(static_cast<double>(remaining));
-    s.netUnitPrice = quantity == 0 ? 0.0 : roundToCents(s.netTotal / quantity);
-    s.unitPriceWithVat = roundToCents(static_cast<double>(s.netUnitPrice * (vatRate / 100.0L + 1.0L)));
-    s.total = roundToCents(s.unitPriceWithVat * quantity);
-    return s;
+std::optional<LineFigures> computeLine(double unitPrice, int quantity,
+                                       const std::array<double, 4> &rates, double vatRate) {
+    const auto amounts = lineAmountsOf(unitPrice, quantity, rates, vatRate);
+    if (!amounts)
+        return std::nullopt;
+    LineFigures f;
+    f.discountAmount = centsToLira(amounts->discountCents);
+    f.netTotal = centsToLira(amounts->netCents);
+    f.netUnitPrice = centsToLira(amounts->netUnitCents);
+    f.unitPriceWithVat = centsToLira(amounts->netUnitWithVatCents);
+    f.total = centsToLira(amounts->totalCents);
+    return f;
 }
 
 } // namespace varnel

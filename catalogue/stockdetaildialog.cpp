@@ -3,7 +3,6 @@
 #include "linefigures.h"
 
 #include "shell/async.h"
-#include "core/formats.h"
 #include "shell/appcontext.h"
 #include "server/errors.h"
 #include "server/httpget.h"
@@ -12,6 +11,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -121,12 +121,15 @@ StockDetailDialog::StockDetailDialog(const AppContext &app, QWidget *parent)
     bottom->addWidget(cancelButton, 3, 2, 2, 1);
     layout->addLayout(bottom);
 
-    connect(addButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(addButton, &QPushButton::clicked, this, &StockDetailDialog::confirm);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(quantity, &QSpinBox::valueChanged, this, [this] {
         showTotalForQuantity();
         recompute();
     });
+    // The spin box tells only texts that make a value; its editor tells every text.
+    connect(quantity->findChild<QLineEdit *>(), &QLineEdit::textChanged, this,
+            &StockDetailDialog::markQuantity);
     quantity->installEventFilter(this);
     for (AmountBox *box : {unitPrice, discountAmountBox, priceWithVatBox, totalBox})
         box->installEventFilter(this);
@@ -146,13 +149,52 @@ void StockDetailDialog::setItem(const QString &barkodText, const QString &adiTex
 int StockDetailDialog::quantityValue() const { return quantity->value(); }
 
 void StockDetailDialog::recompute() {
-    const LineFigures s = varnel::computeLine(unitPrice->value(), quantityValue(), discountRates, vatRate);
-    discountAmountBox->setValue(s.discountAmount);
-    priceWithVatBox->setValue(s.unitPriceWithVat);
-    totalBox->setValue(s.total);
+    const auto figures = computeLine(unitPrice->value(), quantityValue(), discountRates, vatRate);
+    if (!figures) {
+        // A price the basket cannot hold has no figures to show.
+        for (AmountBox *box : {discountAmountBox, priceWithVatBox, totalBox})
+            box->clear();
+        return;
+    }
+    discountAmountBox->setValue(figures->discountAmount);
+    priceWithVatBox->setValue(figures->unitPriceWithVat);
+    totalBox->setValue(figures->total);
 }
 
-void StockDetailDialog::showTotalForQuantity() { totalBox->setValue(roundToCents(quantityValue() * unitPriceWithVat)); }
+// The line total the server will store; the VAT-inclusive unit price times the quantity would
+// round twice and can differ by a kuruş.
+void StockDetailDialog::showTotalForQuantity() {
+    const auto figures = computeLine(unitPrice->value(), quantityValue(), discountRates, vatRate);
+    if (figures)
+        totalBox->setValue(figures->total);
+    else
+        totalBox->clear();
+}
+
+void StockDetailDialog::markQuantity() {
+    // A text the box cannot take ("0", empty) is not the quantity that would be sent.
+    const bool sendable = quantity->hasAcceptableInput();
+    if (quantity->property("refused").toBool() == !sendable)
+        return;
+    quantity->setProperty("refused", !sendable);
+    quantity->setStyleSheet(sendable ? QStringLiteral("background: rgb(246, 249, 251);")
+                                     : QStringLiteral("background: rgb(253, 232, 232);"
+                                                      "border: 2px solid rgb(200, 16, 46);"));
+    quantity->setToolTip(sendable ? QString()
+                                  : QStringLiteral("Adet %1 ile %2 arasında olmalıdır.")
+                                        .arg(quantity->minimum())
+                                        .arg(quantity->maximum()));
+}
+
+void StockDetailDialog::confirm() {
+    markQuantity();
+    if (!quantity->hasAcceptableInput()) {
+        quantity->setFocus();
+        quantity->selectAll();
+        return;
+    }
+    accept();
+}
 
 bool StockDetailDialog::showPicture(const QByteArray &bytes, const char *format) {
     QPixmap decoded;
@@ -183,7 +225,7 @@ bool StockDetailDialog::eventFilter(QObject *watched, QEvent *event) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         if (enter && watched == quantity) {
-            accept();
+            confirm();
             return true;
         }
         if (enter && watched == unitPrice)

@@ -40,13 +40,15 @@ public:
     QPushButton *addButton;
     QPushButton *cancelButton;
 
-    double unitPriceWithVat = 0;
     double vatRate = 0;
     std::array<double, 4> discountRates{}; // the four discount rates in order
     int stockNumber = 0;
 
     void recompute();
     void showTotalForQuantity();
+    // Closes as confirmed when the quantity box holds a quantity that can be sent; otherwise the
+    // box stays marked and the dialog stays open.
+    void confirm();
     // Puts picture bytes in place of the current picture; bytes that do not decode change
     // nothing. False when they did not decode.
     bool showPicture(const QByteArray &bytes, const char *format = nullptr);
@@ -60,6 +62,7 @@ protected:
 
 private:
     int quantityValue() const;
+    void markQuantity();
 
     const AppContext &m_app;
 };

@@ -50,12 +50,12 @@ void BasketLineEditor::addFromStockList(const DataTable &stock, std::size_t row)
     dialog.discountRates = {cellNumber(stock, row, "IND1"), cellNumber(stock, row, "IND2"), cellNumber(stock, row, "IND3"),
                   cellNumber(stock, row, "IND4")};
     dialog.discountAmountBox->setValue(cellNumber(stock, row, "NETFIYAT"));
-    dialog.unitPriceWithVat = cellNumber(stock, row, "KDVDAHIL");
     if (cellNumber(stock, row, "K") > 0) {
         dialog.priceCaption->setText(QStringLiteral("Kampanyalı Fiyat:"));
         dialog.discountCaption->setText(QStringLiteral("Kampanyalı ") + cellText(stock, row, "INDIRIMYAZI"));
     } else {
-        dialog.discountCaption->setText(QStringLiteral("İndirim: %") + cellText(stock, row, "INDIRIMYAZI"));
+        // The server's discount text starts with its own "%".
+        dialog.discountCaption->setText(QStringLiteral("İndirim: ") + cellText(stock, row, "INDIRIMYAZI"));
     }
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -74,14 +74,13 @@ void BasketLineEditor::changeLine(std::size_t row) {
     dialog.vatRate = cellNumber(t, row, "KDV");
     dialog.discountRates = {cellNumber(t, row, "INDIRIMORANI1"), cellNumber(t, row, "INDIRIMORANI2"),
                   cellNumber(t, row, "INDIRIMORANI3"), cellNumber(t, row, "INDIRIMORANI4")};
-    dialog.discountCaption->setText(QStringLiteral("İndirim: %") + cellText(t, row, "INDIRIMYAZI"));
+    dialog.discountCaption->setText(QStringLiteral("İndirim: ") + cellText(t, row, "INDIRIMYAZI"));
     dialog.unitPrice->setEditable(priceEditable());
     dialog.unitPrice->setValue(cellNumber(t, row, "BIRIMFIYAT"));
     const double unitPriceWithVat =
         roundToCents(cellNumber(t, row, "NETBIRIMFIYAT") * (dialog.vatRate / 100.0 + 1.0));
     dialog.priceWithVatBox->setValue(unitPriceWithVat);
     dialog.discountAmountBox->setValue(cellNumber(t, row, "INDIRIMTUTAR"));
-    dialog.unitPriceWithVat = unitPriceWithVat;
     dialog.quantity->setValue(whole(cellNumber(t, row, "MIKTAR")));
     if (dialog.exec() == QDialog::Accepted)
         sendChangedLine(t, row, dialog.quantity->value(), dialog.unitPrice->value());

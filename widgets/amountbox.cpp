@@ -26,14 +26,25 @@ AmountBox::AmountBox(QWidget *parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setEditable(false);
     setValue(0);
+    connect(this, &QLineEdit::textEdited, this, [this] { m_exact.reset(); });
 }
 
 double AmountBox::value() const {
+    if (m_exact)
+        return *m_exact;
     double v = 0;
     return parseAmount(text(), v) ? v : 0.0;
 }
 
-void AmountBox::setValue(double value) { setText(formatAmount(value)); }
+void AmountBox::setValue(double value) {
+    m_exact = value;
+    setText(formatAmount(value));
+}
+
+void AmountBox::clear() {
+    m_exact.reset();
+    QLineEdit::clear();
+}
 
 void AmountBox::setEditable(bool editable) {
     setReadOnly(!editable);
@@ -42,7 +53,7 @@ void AmountBox::setEditable(bool editable) {
 
 void AmountBox::focusOutEvent(QFocusEvent *event) {
     // Show what was typed in the amount format once the user leaves the box.
-    if (!isReadOnly())
+    if (!isReadOnly() && !m_exact)
         setValue(value());
     QLineEdit::focusOutEvent(event);
 }

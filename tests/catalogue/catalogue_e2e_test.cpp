@@ -1,7 +1,9 @@
 // Sign in, search through the real main window, open a row, add 3 pieces, open the same row
-// again (now the basket line) and make it 5, and read the line back from the server.
+// again (now the basket line) and make it 5, and read the line back from the server; a campaign
+// item is stored at the price and total the dialog showed.
 
 #include "app/mainwindow.h"
+#include "core/formats.h"
 #include "shell/termination.h"
 #include "catalogue/stocklistpage.h"
 #include "catalogue/stockdetaildialog.h"
@@ -12,6 +14,7 @@
 #include "widgets/datagrid.h"
 #include "support/messagebox_answerer.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -20,6 +23,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
+#include <optional>
 
 using namespace varnel;
 
@@ -30,8 +36,8 @@ class CatalogueEndToEndTest : public QObject {
     std::unique_ptr<appserver::AppServer> m_server;
     std::optional<AppContext> m_app;
 
-    // Answers the next stock detail dialog: checks what it shows, sets the quantity, confirms.
-    void answerDetailDialog(int expectShown, int quantity, bool *seen) {
+    // Hands the next stock detail dialog to `answer` once it is open.
+    void whenDetailDialogOpens(std::function<void(StockDetailDialog *)> answer) {
         auto *timer = new QTimer(this);
         timer->setInterval(20);
         connect(timer, &QTimer::timeout, this, [=] {
@@ -40,12 +46,33 @@ class CatalogueEndToEndTest : public QObject {
                 return;
             timer->stop();
             timer->deleteLater();
+            answer(dialog);
+        });
+        timer->start();
+    }
+
+    // Answers the next stock detail dialog: checks what it shows, sets the quantity, confirms.
+    void answerDetailDialog(int expectShown, int quantity, bool *seen) {
+        whenDetailDialogOpens([=](StockDetailDialog *dialog) {
             *seen = dialog->windowTitle() == QStringLiteral("Sepete Ekle") &&
                     dialog->quantity->value() == expectShown && dialog->stockNumber == 1;
             dialog->quantity->setValue(quantity);
             dialog->addButton->click();
         });
-        timer->start();
+    }
+
+    // Searches `text` in the window's stock list and selects the row of `stockNumber`.
+    static bool selectFound(MainWindow &window, const QString &text, qint64 stockNumber) {
+        window.searchBox()->setText(text);
+        QTest::keyClick(window.searchBox(), Qt::Key_Return);
+        StockListPage *page = window.page<StockListPage>();
+        if (!QTest::qWaitFor([&] { return window.searchBox()->isEnabled(); }))
+            return false;
+        const std::size_t no = page->table()->requireColumn("STOK_STOKNO");
+        for (std::size_t r = 0; r < page->table()->rowCount(); ++r)
+            if (page->table()->integer(r, no) == stockNumber)
+                return page->grid()->selectSourceRow(qint64(r));
+        return false;
     }
 
     // The basket as the server holds it, read in a session of the same dealer.
@@ -127,6 +154,41 @@ private slots:
         QCOMPARE(basket.rowCount(), std::size_t(1));
         QCOMPARE(basket.number(0, basket.requireColumn("MIKTAR")), 5.0);
         QCOMPARE(answerer.texts().size(), 1); // only the warning of the short search
+    }
+
+    // A campaign item as a dealer with an extra discount sees it: the price and the total the
+    // dialog shows are the ones the basket line is stored with.
+    void aCampaignItemIsStoredAtThePriceShown() {
+        test::MessageBoxAnswerer answerer;
+        MainWindow window(*m_app);
+        QVERIFY(test::signIn(window));
+        window.resize(1400, 800);
+        window.show();
+        QVERIFY(selectFound(window, QStringLiteral("FB4512"), 5));
+
+        QString caption, price, total;
+        whenDetailDialogOpens([&](StockDetailDialog *dialog) {
+            dialog->quantity->setValue(2);
+            caption = dialog->priceCaption->text();
+            price = dialog->unitPrice->text();
+            total = dialog->totalBox->text();
+            dialog->addButton->click();
+        });
+        window.page<StockListPage>()->contextMenu()->actions().first()->trigger();
+        // 899.90 · 2 = 1799.80, less the dealer's 5 % = 1709.81; VAT 341.962 → 341.96.
+        QCOMPARE(caption, QStringLiteral("Kampanyalı Fiyat:"));
+        QCOMPARE(price, QStringLiteral("899,90"));
+        QCOMPARE(total, QStringLiteral("2.051,77"));
+
+        const DataTable basket = basketOnServer(window.session());
+        std::optional<std::size_t> line;
+        for (std::size_t r = 0; r < basket.rowCount(); ++r)
+            if (basket.integer(r, basket.requireColumn("STOKNO")) == 5)
+                line = r;
+        QVERIFY(line.has_value());
+        QCOMPARE(formatAmount(basket.number(*line, basket.requireColumn("BIRIMFIYAT"))), price);
+        QCOMPARE(formatAmount(basket.number(*line, basket.requireColumn("KDVLITUTAR"))), total);
+        QVERIFY(answerer.texts().isEmpty());
     }
 };
 

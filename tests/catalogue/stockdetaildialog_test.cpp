@@ -4,6 +4,8 @@
 #include "catalogue/stockdetaildialog.h"
 #include "support/pagefixture.h"
 #include "support/scriptedserver.h"
+#include "support/moneycases.h"
+#include "server/money.h"
 #include "widgets/amountbox.h"
 
 #include <QBuffer>
@@ -30,6 +32,8 @@ QByteArray pictureOfSize(int size) {
     return bytes;
 }
 
+QString turkish(std::int64_t cents) { return QString::fromStdString(turkishAmount(cents)); }
+
 } // namespace
 
 class StockDetailDialogTest : public QObject {
@@ -47,18 +51,24 @@ private slots:
         m_app = test::loopbackContext(m_site->port(), m_site->port());
     }
 
-    void figuresFollowTheQuantity() {
+    // The boxes show the server's own line amounts as the quantity changes.
+    void figuresAreTheStoredLine_data() {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(std::size(test::kMoneyCases)); ++i)
+            QTest::newRow(test::kMoneyCases[i].name) << i;
+    }
+    void figuresAreTheStoredLine() {
+        QFETCH(int, index);
+        const test::MoneyCase &c = test::kMoneyCases[index];
         StockDetailDialog dialog(*m_app);
-        dialog.vatRate = 18;
-        dialog.discountRates = {10, 5, 0, 0};
-        dialog.unitPriceWithVat = 100.89;
-        dialog.unitPrice->setValue(100);
-        dialog.quantity->setValue(2);
-        QCOMPARE(dialog.discountAmountBox->text(), QStringLiteral("29,00"));
-        QCOMPARE(dialog.priceWithVatBox->text(), QStringLiteral("100,89"));
-        QCOMPARE(dialog.totalBox->text(), QStringLiteral("201,78"));
-        dialog.quantity->setValue(3);
-        QCOMPARE(dialog.totalBox->text(), QStringLiteral("302,67"));
+        dialog.vatRate = c.vat;
+        dialog.discountRates = c.rates;
+        dialog.unitPrice->setValue(c.unitPrice);
+        dialog.quantity->setValue(c.quantity == 1 ? 2 : 1); // so that the next value is a change
+        dialog.quantity->setValue(c.quantity);
+        QCOMPARE(dialog.discountAmountBox->text(), turkish(c.discount));
+        QCOMPARE(dialog.priceWithVatBox->text(), turkish(c.netUnitWithVat));
+        QCOMPARE(dialog.totalBox->text(), turkish(c.total));
         QVERIFY(dialog.unitPrice->isReadOnly()); // until a flow allows editing
     }
 
@@ -67,6 +77,68 @@ private slots:
         dialog.show();
         QTest::keyClick(dialog.quantity, Qt::Key_Return);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    // A text the quantity box cannot send is marked and refused, by Enter and by the button;
+    // what the box shows once accepted is what is read.
+    void aQuantityThatCannotBeSentIsRefused_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("0") << QStringLiteral("0");
+        QTest::newRow("nothing") << QString();
+    }
+    void aQuantityThatCannotBeSentIsRefused() {
+        QFETCH(QString, typed);
+        StockDetailDialog dialog(*m_app);
+        dialog.vatRate = 20;
+        dialog.unitPrice->setValue(10);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.quantity->setFocus();
+        dialog.quantity->selectAll();
+        QTest::keyClicks(dialog.quantity, QStringLiteral("5"));
+        QCOMPARE(dialog.quantity->value(), 5);
+        QCOMPARE(dialog.totalBox->text(), QStringLiteral("60,00"));
+        dialog.quantity->selectAll();
+        QTest::keyClick(dialog.quantity, Qt::Key_Delete);
+        if (!typed.isEmpty())
+            QTest::keyClicks(dialog.quantity, typed);
+        QVERIFY(dialog.quantity->text() != QStringLiteral("5"));
+        QVERIFY(dialog.quantity->property("refused").toBool());
+
+        QTest::keyClick(dialog.quantity, Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        dialog.addButton->click();
+        QVERIFY(dialog.isVisible());
+
+        dialog.quantity->selectAll();
+        QTest::keyClicks(dialog.quantity, QStringLiteral("7"));
+        QVERIFY(!dialog.quantity->property("refused").toBool());
+        QCOMPARE(dialog.totalBox->text(), QStringLiteral("84,00"));
+        QTest::keyClick(dialog.quantity, Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.quantity->value(), 7);
+    }
+
+    // The price box hands back the value it was given, not its two-decimal text, until the
+    // user types a price of their own.
+    void thePriceGoesOutAsItCame() {
+        StockDetailDialog dialog(*m_app);
+        dialog.unitPrice->setEditable(true);
+        dialog.unitPrice->setValue(1234.5678);
+        QCOMPARE(dialog.unitPrice->text(), QStringLiteral("1.234,57"));
+        QCOMPARE(dialog.unitPrice->value(), 1234.5678);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.unitPrice->setFocus();
+        dialog.unitPrice->selectAll();
+        QTest::keyClicks(dialog.unitPrice, QStringLiteral("12,5"));
+        QCOMPARE(dialog.unitPrice->value(), 12.5);
+        dialog.quantity->setFocus();
+        QCOMPARE(dialog.unitPrice->text(), QStringLiteral("12,50"));
+        QCOMPARE(dialog.unitPrice->value(), 12.5);
     }
 
     void webPictureRules_data() {

@@ -13,9 +13,9 @@
 #include <thread>
 #include <variant>
 
-namespace test {
+namespace varnel::test {
 void PrintTo(const MoneyCase &c, std::ostream *os) { *os << c.name; }
-} // namespace test
+} // namespace varnel::test
 
 namespace varnel::store {
 namespace {
@@ -128,10 +128,10 @@ TEST_F(BasketTest, AnAddedLineShowsEveryColumnWithItsAmounts) {
 }
 
 class StoredLineAmounts : public BasketTest,
-                          public ::testing::WithParamInterface<::test::MoneyCase> {};
+                          public ::testing::WithParamInterface<varnel::test::MoneyCase> {};
 
 TEST_P(StoredLineAmounts, AreTheHandWorkedOnes) {
-    const ::test::MoneyCase &c = GetParam();
+    const varnel::test::MoneyCase &c = GetParam();
     ASSERT_TRUE(add(1, values(c.quantity, c.unitPrice, c.rates, c.vat)));
     const DataTable t = basket().lines(1);
     ASSERT_EQ(t.rowCount(), 1u);
@@ -146,8 +146,8 @@ TEST_P(StoredLineAmounts, AreTheHandWorkedOnes) {
     EXPECT_EQ(cents("KDVLITUTAR"), c.total);
 }
 
-INSTANTIATE_TEST_SUITE_P(MoneyCases, StoredLineAmounts, ::testing::ValuesIn(::test::kMoneyCases),
-                         [](const ::testing::TestParamInfo<::test::MoneyCase> &info) {
+INSTANTIATE_TEST_SUITE_P(MoneyCases, StoredLineAmounts, ::testing::ValuesIn(varnel::test::kMoneyCases),
+                         [](const ::testing::TestParamInfo<varnel::test::MoneyCase> &info) {
                              std::string name;
                              for (const char *p = info.param.name; *p; ++p)
                                  name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-namespace test {
+namespace varnel::test {
 
 struct MoneyCase {
     const char *name;
@@ -60,4 +60,4 @@ inline constexpr MoneyCase kMoneyCases[] = {
      1482},
 };
 
-} // namespace test
+} // namespace varnel::test
