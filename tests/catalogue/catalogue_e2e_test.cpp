@@ -52,8 +52,9 @@ class CatalogueEndToEndTest : public QObject {
     }
 
     // Answers the next stock detail dialog: checks what it shows, sets the quantity, confirms.
-    void answerDetailDialog(int expectShown, int quantity, bool *seen) {
+    void answerDetailDialog(int expectShown, int quantity, bool *seen, QString *caption) {
         whenDetailDialogOpens([=](StockDetailDialog *dialog) {
+            *caption = dialog->discountCaption->text();
             *seen = dialog->windowTitle() == QStringLiteral("Sepete Ekle") &&
                     dialog->quantity->value() == expectShown && dialog->stockNumber == 1;
             dialog->quantity->setValue(quantity);
@@ -137,9 +138,12 @@ private slots:
         QVERIFY(page->grid()->selectSourceRow(row));
 
         bool firstSeen = false;
-        answerDetailDialog(1, 3, &firstSeen);
+        QString caption;
+        answerDetailDialog(1, 3, &firstSeen, &caption);
         page->contextMenu()->actions().first()->trigger(); // "Sepete Ekle"
         QVERIFY(firstSeen);
+        // The server's text already starts with "%"; the dealer's extra 5 % is the fourth rate.
+        QCOMPARE(caption, QStringLiteral("İndirim: %40+%10+%5+%5"));
         DataTable basket = basketOnServer(window.session());
         QCOMPARE(basket.rowCount(), std::size_t(1));
         QCOMPARE(basket.number(0, basket.requireColumn("MIKTAR")), 3.0);
@@ -147,9 +151,10 @@ private slots:
 
         // The same item again opens its basket line, and confirming changes that line.
         bool secondSeen = false;
-        answerDetailDialog(3, 5, &secondSeen);
+        answerDetailDialog(3, 5, &secondSeen, &caption);
         page->contextMenu()->actions().first()->trigger();
         QVERIFY(secondSeen);
+        QCOMPARE(caption, QStringLiteral("İndirim: %40+%10+%5+%5"));
         basket = basketOnServer(window.session());
         QCOMPARE(basket.rowCount(), std::size_t(1));
         QCOMPARE(basket.number(0, basket.requireColumn("MIKTAR")), 5.0);
@@ -166,10 +171,11 @@ private slots:
         window.show();
         QVERIFY(selectFound(window, QStringLiteral("FB4512"), 5));
 
-        QString caption, price, total;
+        QString caption, discountCaption, price, total;
         whenDetailDialogOpens([&](StockDetailDialog *dialog) {
             dialog->quantity->setValue(2);
             caption = dialog->priceCaption->text();
+            discountCaption = dialog->discountCaption->text();
             price = dialog->unitPrice->text();
             total = dialog->totalBox->text();
             dialog->addButton->click();
@@ -177,6 +183,7 @@ private slots:
         window.page<StockListPage>()->contextMenu()->actions().first()->trigger();
         // 899.90 · 2 = 1799.80, less the dealer's 5 % = 1709.81; VAT 341.962 → 341.96.
         QCOMPARE(caption, QStringLiteral("Kampanyalı Fiyat:"));
+        QCOMPARE(discountCaption, QStringLiteral("Kampanyalı %5"));
         QCOMPARE(price, QStringLiteral("899,90"));
         QCOMPARE(total, QStringLiteral("2.051,77"));
 
