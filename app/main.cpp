@@ -4,6 +4,7 @@
 
 #include "server/allocator.h"
 #include "shell/appcontext.h"
+#include "shell/translations.h"
 #include "shell/visualstyle.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char **argv) {
     varnel::keepLargeBlocksInHeap();
     QApplication app(argc, argv);
     varnel::applyVisualStyle(app);
+    varnel::loadQtTurkish(app);
     const varnel::AppContext context = varnel::AppContext::forThisMachine();
     varnel::MainWindow window(context);
     if (!window.start())

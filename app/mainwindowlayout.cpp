@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -173,6 +174,9 @@ QWidget *MainWindow::buildSearchRow() {
     connect(searchButton, &QToolButton::clicked, this, [this] { m_host->requestSearch(); });
     connect(clearButton, &QToolButton::clicked, this, [this] { m_host->requestClear(); });
     connect(m_searchBox, &QLineEdit::returnPressed, this, [this] { m_host->requestSearch(); });
+    // F3 and Ctrl+F reach the search box from anywhere in the window.
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_F3), QKeySequence(QKeySequence::Find)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] { m_host->focusSearch(); });
 
     m_otherCustomer = new QPushButton(QStringLiteral("Başka Cari Seç"), searchRow);
     m_otherCustomer->setObjectName(QStringLiteral("musteritus"));

@@ -35,6 +35,9 @@ StockListPage::StockListPage(const PageContext &context, QWidget *parent)
     m_grid->setColumns(stockListColumns());
     m_grid->setFooterSummary(QStringLiteral("OEM1"), DataGrid::Summary::Count);
     m_grid->setDefaultRowHeight(40);
+    // The stock list keeps its weights in narrow windows too, so that the price block stays in
+    // sight beside the other columns instead of behind a scroll bar.
+    m_grid->keepWeightsWhenNarrow(style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 10);
     m_grid->setCellPainter(
         kPriceBlock,
         [this](QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) {
@@ -133,9 +136,13 @@ void StockListPage::startSearch(const QString &text) {
             }
             m_table = *result;
             m_grid->setTable(m_table);
+            // Items in stock first, and the header says so; a new result opens at its top.
             const int remaining = m_grid->model()->columnOf(QStringLiteral("KALAN"));
             if (remaining >= 0)
-                m_grid->model()->sort(remaining, Qt::DescendingOrder);
+                m_grid->header()->setSortIndicator(remaining, Qt::DescendingOrder);
+            if (m_grid->model()->rowCount() > 0)
+                m_grid->selectSourceRow(m_grid->model()->sourceRow(0));
+            m_grid->view()->scrollToTop();
             setCaption(QStringLiteral("%1=%2").arg(m_table->rowCount()).arg(kCaption));
             windowWidthChanged(window()->width());
         });

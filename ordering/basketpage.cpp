@@ -107,6 +107,8 @@ BasketPage::BasketPage(const PageContext &context, QWidget *parent)
     connect(&m_context.host, &PageHost::itemChosen, this,
             [this](const std::shared_ptr<const DataTable> &list, std::size_t row) {
                 BasketLineEditor(m_context, *m_basket, window()).chooseFromStockList(*list, row);
+                // The clerk types the next part number at once.
+                m_context.host.focusSearch();
             });
 }
 
@@ -348,8 +350,16 @@ void BasketPage::onSaveExcel() {
                                                         QStringLiteral("Excel (*.xls*)"));
     if (chosen.isEmpty())
         return;
+    // The dialog asked about the name as typed; a workbook the final name would replace is
+    // asked about here.
+    const QString target = xlsxFileName(chosen);
+    if (target != chosen && QFileInfo::exists(target) &&
+        !ask(QStringLiteral("%1 dosyası zaten var. Üzerine yazılsın mı?")
+                 .arg(QDir::toNativeSeparators(target)),
+             this))
+        return;
     try {
-        saveGridAsXlsx(*m_grid, xlsxFileName(chosen));
+        saveGridAsXlsx(*m_grid, target);
     } catch (const std::exception &error) {
         message(QString::fromStdString(error.what()), MessageKind::Error, this);
     }

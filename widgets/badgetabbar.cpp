@@ -6,12 +6,6 @@
 
 namespace varnel {
 
-namespace {
-constexpr int kBadgeGap = 6;
-constexpr int kBadgePadding = 6;
-
-QString badgeText(int count) { return QString::number(count); }
-} // namespace
 
 BadgeCaption parseBadgeCaption(const QString &caption) {
     static const QRegularExpression pattern(QStringLiteral("^(-?\\d{1,9})=(.*)$"),
@@ -29,14 +23,11 @@ QString BadgeTabBar::shownText(int index) const {
 }
 
 QSize BadgeTabBar::tabSizeHint(int index) const {
+    // The base size is measured on the raw caption; the tab shows the drawn one.
     QSize size = QTabBar::tabSizeHint(index);
-    const BadgeCaption caption = parseBadgeCaption(tabText(index));
-    if (caption.hasBadge()) {
-        // Room for the badge beside the title (the raw caption's width already covers it).
-        const QFontMetrics metrics(font());
-        size.rwidth() += kBadgeGap + metrics.horizontalAdvance(badgeText(*caption.count)) +
-                         2 * kBadgePadding;
-    }
+    const QFontMetrics metrics(font());
+    size.rwidth() += metrics.horizontalAdvance(shownText(index)) -
+                     metrics.horizontalAdvance(tabText(index));
     return size;
 }
 
@@ -47,32 +38,9 @@ void BadgeTabBar::paintEvent(QPaintEvent *) {
             continue;
         QStyleOptionTab option;
         initStyleOption(&option, i);
-        const BadgeCaption caption = parseBadgeCaption(option.text);
         painter.drawControl(QStyle::CE_TabBarTabShape, option);
-        if (!caption.hasBadge()) {
-            option.text = caption.title;
-            painter.drawControl(QStyle::CE_TabBarTabLabel, option);
-            continue;
-        }
-        const QFontMetrics metrics(font());
-        const QString badge = badgeText(*caption.count);
-        const int badgeWidth = metrics.horizontalAdvance(badge) + 2 * kBadgePadding;
-        // The label in the tab less the badge's room; the badge at the right end.
-        const QRect whole = option.rect;
-        option.text = caption.title;
-        option.rect.setRight(whole.right() - badgeWidth - kBadgeGap);
+        option.text = shownText(i);
         painter.drawControl(QStyle::CE_TabBarTabLabel, option);
-        const QRect badgeRect(whole.right() - badgeWidth - kBadgeGap / 2,
-                              whole.center().y() - metrics.height() / 2 - 1, badgeWidth,
-                              metrics.height() + 2);
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(200, 16, 46));
-        painter.drawRoundedRect(badgeRect, badgeRect.height() / 2.0, badgeRect.height() / 2.0);
-        painter.setPen(Qt::white);
-        painter.drawText(badgeRect, Qt::AlignCenter, badge);
-        painter.restore();
     }
 }
 

@@ -7,8 +7,8 @@
 
 namespace varnel {
 
-// A tab caption written as "count=title" is drawn as the title with the count as a badge
-// "(n)" when the count is above 0; any other caption is drawn as it is.
+// A tab caption written as "count=title" is drawn as the title with the count in brackets,
+// "Sepet (3)", when the count is above 0; any other caption is drawn as it is.
 struct BadgeCaption {
     QString title;
     std::optional<int> count;

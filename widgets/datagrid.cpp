@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
@@ -14,6 +15,8 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace varnel {
 
@@ -27,10 +30,22 @@ bool isIconDisplay(ColumnDisplay d) {
 const QString kAll = QStringLiteral("(Tümü)");
 const QString kEmpty = QStringLiteral("(Boş)");
 
-// Keyboard search over the sorted column (else the current one), from the first row.
+// Keyboard search over the sorted column (else the current one), from the first row. A row is
+// opened by Enter or a double-click, never by a single click, whatever the desktop's habit.
 class GridView : public QTableView {
 public:
     using QTableView::QTableView;
+
+    std::function<void(const QModelIndex &)> open;
+
+    void keyPressEvent(QKeyEvent *event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && currentIndex().isValid() && open) {
+            open(currentIndex());
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
 
     void keyboardSearch(const QString &search) override {
         auto *grid = qobject_cast<DataGridModel *>(model());
@@ -215,8 +230,9 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, repaintFooter);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { emit currentRowChanged(m_model->sourceRow(current.row())); });
-    connect(m_view, &QAbstractItemView::activated, this,
-            [this](const QModelIndex &index) { emit rowActivated(m_model->sourceRow(index.row())); });
+    auto open = [this](const QModelIndex &index) { emit rowActivated(m_model->sourceRow(index.row())); };
+    static_cast<GridView *>(m_view)->open = open;
+    connect(m_view, &QAbstractItemView::doubleClicked, this, open);
 }
 
 DataGrid::~DataGrid() = default;
@@ -358,8 +374,9 @@ const DataGrid::CellPainter *DataGrid::cellPainter(int column) const {
 void DataGrid::applyWeightedLayout(int windowWidth) {
     m_windowWidth = windowWidth;
     const GridColumns &columns = m_model->columns();
-    if (windowWidth <= kWideWindow) {
+    if (windowWidth <= kWideWindow && !m_weightsWhenNarrow) {
         m_view->resizeColumnsToContents(); // measures kFitPrecision rows at most
+        widenAmountColumns();
         return;
     }
     int weights = 0;
@@ -368,10 +385,35 @@ void DataGrid::applyWeightedLayout(int windowWidth) {
             weights += qMax(0, columns[c].weight);
     if (weights == 0)
         return;
-    const int unit = qMax(0, width() - kLayoutSlack) / weights;
+    const int unit = qMax(0, width() - m_slack) / weights;
     for (int c = 0; c < columns.size(); ++c)
         if (!m_view->isColumnHidden(c))
             m_header->resizeSection(c, qMax(0, columns[c].weight) * unit);
+    widenAmountColumns();
+}
+
+// An amount or a sum is never cut: a number column is at least as wide as its widest measured
+// value (kFitPrecision rows) and its footer text, whatever its weight says.
+void DataGrid::widenAmountColumns() {
+    QFont footerFont = font();
+    footerFont.setPixelSize(gridstyle::kFontPixels);
+    footerFont.setBold(true);
+    const QFontMetrics footer(footerFont);
+    const GridColumns &columns = m_model->columns();
+    for (int c = 0; c < columns.size(); ++c) {
+        if (m_view->isColumnHidden(c) || columns[c].display != ColumnDisplay::Number)
+            continue;
+        int needed = static_cast<const QAbstractItemView *>(m_view)->sizeHintForColumn(c);
+        if (m_footerTexts.contains(c))
+            needed = qMax(needed, footer.horizontalAdvance(m_footerTexts.value(c)) + 10);
+        if (m_header->sectionSize(c) < needed)
+            m_header->resizeSection(c, needed);
+    }
+}
+
+void DataGrid::keepWeightsWhenNarrow(int slack) {
+    m_weightsWhenNarrow = true;
+    m_slack = slack;
 }
 
 void DataGrid::suspendUpdates() {

@@ -62,9 +62,12 @@ public:
     void setCellPainter(const QString &key, CellPainter painter);
     const CellPainter *cellPainter(int column) const;
 
-    // Wider than kWideWindow: each shown column gets weight × floor((width − 30) / Σ weights);
-    // otherwise the columns fit their contents, measured over a few rows only.
+    // Wider than kWideWindow: each shown column gets weight × floor((width − slack) / Σ weights);
+    // otherwise the columns fit their contents, measured over a few rows only, unless the grid
+    // keeps its weights in narrow windows too.
     void applyWeightedLayout(int windowWidth);
+    // The stock list's variant: weights at every width, with its own slack (30 by default).
+    void keepWeightsWhenNarrow(int slack);
 
     void suspendUpdates();
     void resumeUpdates();
@@ -83,10 +86,12 @@ public:
 signals:
     void columnsChanged(); // the user showed or hid a column
     void currentRowChanged(qint64 sourceRow);
+    // Enter or a double-click on a row; a single click only selects, on every desktop.
     void rowActivated(qint64 sourceRow);
 
 private:
     void rebuildColumnChooser();
+    void widenAmountColumns();
     void applyHiddenColumns();
     void setColumnShownAt(int column, bool shown);
     void toggleFilterValue(int column, const QString &value, bool on);
@@ -106,6 +111,8 @@ private:
     bool m_hasPendingTable = false;
     std::shared_ptr<const DataTable> m_pendingTable;
     int m_windowWidth = 0;
+    bool m_weightsWhenNarrow = false;
+    int m_slack = kLayoutSlack;
 
     friend class GridFooter;
 };

@@ -30,17 +30,13 @@ struct Formats {
 };
 
 struct ExportColumn {
-    int model;                  // model column
-    const TableColumn *source;  // null: the field is not in the table, the cells stay empty
-    bool asText; // icons and marks: a status code or flag means nothing in a workbook, its text does
+    int model;                 // model column
+    const TableColumn *source; // null: the field is not in the table, the cells stay empty
 };
 
+// The cell's value, never its display text: an icon column's status code, a mark's 0 or 1.
 lxw_error writeCell(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const ExportColumn &column,
-                    const DataGridModel &model, int viewRow, std::size_t r, const Formats &formats) {
-    if (column.asText) {
-        const QByteArray text = model.displayText(viewRow, column.model).toUtf8();
-        return text.isEmpty() ? LXW_NO_ERROR : worksheet_write_string(sheet, row, col, text.constData(), nullptr);
-    }
+                    std::size_t r, const Formats &formats) {
     const TableColumn &c = *column.source;
     switch (c.type) {
     case ColumnType::Int32:
@@ -78,9 +74,7 @@ void saveGridAsXlsx(const DataGrid &grid, const QString &path) {
         if (header.isSectionHidden(c) || model.gridColumn(c).field.isEmpty())
             continue;
         const int tc = model.tableColumn(c);
-        const ColumnDisplay display = model.gridColumn(c).display;
-        columns.push_back({c, tc < 0 ? nullptr : &model.table()->column(std::size_t(tc)),
-                           display != ColumnDisplay::Text && display != ColumnDisplay::Number});
+        columns.push_back({c, tc < 0 ? nullptr : &model.table()->column(std::size_t(tc))});
     }
 
     // libxlsxwriter writes the whole file on close; it goes beside the target and replaces it only
@@ -122,7 +116,7 @@ void saveGridAsXlsx(const DataGrid &grid, const QString &path) {
         for (std::size_t x = 0; x < columns.size(); ++x) {
             const ExportColumn &column = columns[x];
             if (column.source && !column.source->nulls[r])
-                check(writeCell(sheet, lxw_row_t(v + 1), lxw_col_t(x), column, model, v, r, formats));
+                check(writeCell(sheet, lxw_row_t(v + 1), lxw_col_t(x), column, r, formats));
         }
     }
 

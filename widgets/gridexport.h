@@ -11,8 +11,9 @@ class DataGrid;
 QString xlsxFileName(const QString &chosen);
 
 // Writes the grid as the user sees it to one worksheet: its shown columns in header order with
-// their captions, then every shown row in the shown order. Numbers and dates stay numbers; icon
-// and mark columns become the text they stand for; drawn columns without a field are left out.
+// their captions, then every shown row in the shown order. Cells hold values, not display text:
+// numbers and dates stay numbers, an icon column its status code, a mark its 0 or 1; drawn
+// columns without a field are left out.
 // The file appears only when complete; throws std::runtime_error naming `path` when it cannot
 // be written.
 void saveGridAsXlsx(const DataGrid &grid, const QString &path);

@@ -100,6 +100,7 @@ private slots:
         QVERIFY(test::signIn(window));
         window.resize(1400, 800);
         window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
 
         // Two letters: a warning and no search.
         window.searchBox()->setText("  AB ");
@@ -144,6 +145,16 @@ private slots:
         QVERIFY(firstSeen);
         // The server's text already starts with "%"; the dealer's extra 5 % is the fourth rate.
         QCOMPARE(caption, QStringLiteral("İndirim: %40+%10+%5+%5"));
+        // After the add the next part number goes into the search box, not into the grid's
+        // keyboard search; F3 brings the box back from the grid.
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window.searchBox()));
+        QCOMPARE(window.searchBox()->selectedText(), window.searchBox()->text());
+        page->grid()->view()->setFocus();
+        QTest::keyClick(page->grid()->view(), Qt::Key_F3);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window.searchBox()));
+        QTest::keyClicks(QApplication::focusWidget(), "BJ4471");
+        QCOMPARE(window.searchBox()->text(), QStringLiteral("BJ4471"));
+        QVERIFY(page->grid()->selectSourceRow(row));
         DataTable basket = basketOnServer(window.session());
         QCOMPARE(basket.rowCount(), std::size_t(1));
         QCOMPARE(basket.number(0, basket.requireColumn("MIKTAR")), 3.0);

@@ -315,6 +315,27 @@ private slots:
         QCOMPARE(written.read(2), QByteArray("PK")); // an OOXML package is a zip archive
         QVERIFY(!QFile::exists(typed));
         QVERIFY(answerer.seen().isEmpty());
+        written.close();
+
+        // The same name again: the dialog asked about "sepet.xls", so the workbook that would be
+        // replaced is asked about here; "Hayır" keeps it.
+        QVERIFY(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        written.write("earlier");
+        written.close();
+        answerer.answerWith({"Hayır"});
+        chooser.start();
+        f.page->onSaveExcel();
+        QCOMPARE(answerer.seen().size(), 1);
+        QVERIFY(answerer.seen().first().text.contains(QStringLiteral("sepet.xlsx")));
+        QCOMPARE(answerer.seen().first().focused, QStringLiteral("Hayır"));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("earlier"));
+        written.close();
+        answerer.answerWith({"Evet"});
+        chooser.start();
+        f.page->onSaveExcel();
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.read(2), QByteArray("PK"));
     }
 
     // The connection drops while the order is on its way: the user is told, and the basket

@@ -1,7 +1,8 @@
 // The message dialog: caption by kind, Turkish button captions, the focused button and the
-// code of the button pressed.
+// code of the button pressed; Qt's own dialogs in Turkish.
 
 #include "shell/messagedialog.h"
+#include "shell/translations.h"
 #include "support/messagebox_answerer.h"
 
 #include <QtTest>
@@ -11,6 +12,15 @@ using namespace varnel;
 class MessageDialogTest : public QObject {
     Q_OBJECT
 private slots:
+    // The dialogs Qt itself draws (the file dialog of "Excel Kaydet") speak Turkish too.
+    void qtsOwnDialogsSpeakTurkish() {
+        QVERIFY(loadQtTurkish(*qApp));
+        for (const char *english : {"Look in:", "File name:", "Files of type:"}) {
+            const QString shown = QCoreApplication::translate("QFileDialog", english);
+            QVERIFY2(!shown.isEmpty() && shown != QLatin1String(english), english);
+        }
+    }
+
     void kinds_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("buttons");

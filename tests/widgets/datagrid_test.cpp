@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
@@ -94,6 +95,7 @@ private slots:
     void filterMenuFiltersByValue();
     void keyboardSearchMovesCurrentRow_data();
     void keyboardSearchMovesCurrentRow();
+    void onlyEnterOrADoubleClickOpensARow();
     void footerSummaries_data();
     void footerSummaries();
     void cellPainterDrawsItsColumn_data();
@@ -360,6 +362,38 @@ void DataGridTest::keyboardSearchMovesCurrentRow() {
     QCOMPARE(view->selectionModel()->selectedRows().size(), 1);
 }
 
+// A desktop whose style activates items on a single click must not open rows that way.
+void DataGridTest::onlyEnterOrADoubleClickOpensARow() {
+    class SingleClickStyle : public QProxyStyle {
+    public:
+        int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                      QStyleHintReturn *returned) const override {
+            if (hint == QStyle::SH_ItemView_ActivateItemOnSingleClick)
+                return 1;
+            return QProxyStyle::styleHint(hint, option, widget, returned);
+        }
+    };
+    Shown s;
+    SingleClickStyle style;
+    s.grid.view()->setStyle(&style);
+    QVERIFY(QTest::qWaitForWindowExposed(&s.grid));
+    QSignalSpy opened(&s.grid, &DataGrid::rowActivated);
+    QTableView *view = s.grid.view();
+    const QRect second = view->visualRect(s.grid.model()->index(1, 1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
+    QCOMPARE(s.grid.currentSourceRow(), s.grid.model()->sourceRow(1));
+    QCOMPARE(opened.size(), 0);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, second.center());
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.last().first().toLongLong(), s.grid.model()->sourceRow(1));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(opened.last().first().toLongLong(), s.grid.model()->sourceRow(2));
+    s.grid.view()->setStyle(nullptr);
+}
+
 void DataGridTest::footerSummaries_data() {
     QTest::addColumn<QStringList>("brands"); // empty: no filter
     QTest::addColumn<QString>("count");
@@ -521,9 +555,17 @@ void DataGridTest::hundredThousandRowsShowFitAndSort() {
     QVERIFY(qAbs(grid.model()->sum(4) - total) <= 1e-9 * qAbs(total));
     QVERIFY(!grid.footerText(QStringLiteral("FIYAT")).isEmpty());
 
-    grid.applyWeightedLayout(1000); // fit to contents
-    for (int c = 0; c < grid.model()->columnCount(); ++c)
-        QCOMPARE(grid.header()->sectionSize(c), fitHint(grid.view(), c));
+    grid.applyWeightedLayout(1000); // fit to contents; a sum is never cut
+    const QString sum = grid.footerText(QStringLiteral("FIYAT"));
+    QFont bold = grid.font();
+    bold.setBold(true);
+    for (int c = 0; c < grid.model()->columnCount(); ++c) {
+        if (c == 4)
+            QVERIFY(grid.header()->sectionSize(c) >=
+                    qMax(fitHint(grid.view(), c), QFontMetrics(bold).horizontalAdvance(sum)));
+        else
+            QCOMPARE(grid.header()->sectionSize(c), fitHint(grid.view(), c));
+    }
 
     const QImage first = grid.view()->viewport()->grab().toImage();
     QVERIFY(!first.isNull());

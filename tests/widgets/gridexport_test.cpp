@@ -210,9 +210,9 @@ void GridExportTest::writesWhatTheGridShows() {
 
     compareCells(readBack(path),
                  {{"s:FIYAT*", "s:Kod*", "s:Açıklama*", "s:Tarih*", "s:Kayıt Zamanı*", "s:Durum*", "s:Stokta*", "s:Eksik*"},
-                  {"n:1234.5|#,##0.00", "n:3", "s:ŞANZIMAN KULAĞI", "n:45000|dd.mm.yyyy", "n:45000.75|dd.mm.yyyy hh:mm", "s:Var", "b:1", ""},
-                  {"n:-0.1|#,##0.00", "n:2", "s:Fren Balatası", "", "", "s:Yok", "b:0", ""},
-                  {"", "n:1", "s:ığüşöç İĞÜŞÖÇ", "n:45001|dd.mm.yyyy", "n:45001.25|dd.mm.yyyy hh:mm", "s:Yolda", "b:0", ""}});
+                  {"n:1234.5|#,##0.00", "n:3", "s:ŞANZIMAN KULAĞI", "n:45000|dd.mm.yyyy", "n:45000.75|dd.mm.yyyy hh:mm", "n:1", "b:1", ""},
+                  {"n:-0.1|#,##0.00", "n:2", "s:Fren Balatası", "", "", "n:0", "b:0", ""},
+                  {"", "n:1", "s:ığüşöç İĞÜŞÖÇ", "n:45001|dd.mm.yyyy", "n:45001.25|dd.mm.yyyy hh:mm", "n:3", "b:0", ""}});
 }
 
 void GridExportTest::fileNameEndsInXlsx_data() {
