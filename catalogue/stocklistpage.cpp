@@ -8,6 +8,7 @@
 #include "shell/pagehost.h"
 #include "shell/pageload.h"
 #include "widgets/datagrid.h"
+#include "widgets/gridheaderview.h"
 
 #include <QHeaderView>
 #include <QMenu>
