@@ -4,6 +4,9 @@
 #include "shell/servercall.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
 
 class QLabel;
 class QMenu;
@@ -61,8 +64,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    CallResult<NoValue> sendMark(std::int32_t line, int mark, OnFailure onFailure) const;
+    CallResult<NoValue> sendMarks(std::vector<std::int32_t> lines, int mark) const;
+    BusyTarget busyTarget() { return {this, m_context.busy}; }
     void markAll(int mark);
+    std::optional<bool> deletionOutcome(const CallResult<std::int32_t> &answer,
+                                        const std::function<bool()> &goneNow);
     void onReloaded();
     void showTotals(const BasketTotals &t);
     QWidget *buildSelectionBar();
