@@ -246,9 +246,9 @@ std::int32_t BasketPage::lineNumber(std::size_t row) const {
 }
 
 // One connection for all the lines; the first failure ends the call.
-CallResult<NoValue> BasketPage::sendMarks(std::vector<std::int32_t> lines, int mark) const {
+CallResult<NoValue> BasketPage::sendMarks(std::vector<std::int32_t> lines, int mark) {
     return m_context.calls.whileBusy(
-        BusyTarget{const_cast<BasketPage *>(this), m_context.busy},
+        busyTarget(),
         [lines = std::move(lines), mark](TServerMethods1Client &client) {
             for (const std::int32_t line : lines)
                 client.SepetSecimGuncelle(line, mark);

@@ -47,7 +47,8 @@ public:
 
     void reload();
     void showTotals();
-    // Writes one line's mark to the server; false when it did not get there (said already).
+    // Writes one line's mark to the server; false when that failed (said once, and the basket
+    // read back so that the marks shown are the server's).
     bool writeMark(std::int32_t line, int mark);
     void onChangeLine(); // "Satır Değiştir", and a double-click on a row
     void onMarkAll();    // "Hepsini Seç"
@@ -64,7 +65,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    CallResult<NoValue> sendMarks(std::vector<std::int32_t> lines, int mark) const;
+    CallResult<NoValue> sendMarks(std::vector<std::int32_t> lines, int mark);
     BusyTarget busyTarget() { return {this, m_context.busy}; }
     void markAll(int mark);
     std::optional<bool> deletionOutcome(const CallResult<std::int32_t> &answer,

@@ -5,7 +5,9 @@
 
 #include "appserver/store/stores.h"
 #include "core/formats.h"
+#include "catalogue/stockdetaildialog.h"
 #include "ordering/basket.h"
+#include "ordering/basketlineeditor.h"
 #include "ordering/basketpage.h"
 #include "ordering/orderconfirmation.h"
 #include "ordering/orderpanel.h"
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -38,7 +41,32 @@ enum class Action {
     Order,       // sends the marked line
     MarkAndOrder, // ticks the unmarked line, then sends
     DeleteLine,  // deletes the first line
+    AddPart,     // puts part 3 into the basket through the stock detail dialog
 };
+
+// Part 3 as the stock list has it, with the columns putting it into the basket reads.
+DataTable partThree() {
+    DataTable t;
+    const struct {
+        const char *name;
+        ColumnType type;
+    } columns[] = {{"STOK_STOKNO", ColumnType::Int32}, {"BARKOD", ColumnType::String},
+                   {"ADI", ColumnType::String},        {"KDV", ColumnType::Float64},
+                   {"FIYAT", ColumnType::Float64},     {"KDVDAHIL", ColumnType::Float64},
+                   {"NETFIYAT", ColumnType::Float64},  {"K", ColumnType::Int32}};
+    for (const auto &c : columns)
+        t.addColumn(c.name, c.type);
+    const std::size_t row = t.appendRow();
+    t.setInteger(row, 0, 3);
+    t.setText(row, 1, "");
+    t.setText(row, 2, "");
+    t.setNumber(row, 3, 20);
+    t.setNumber(row, 4, 100);
+    t.setNumber(row, 5, 120);
+    t.setNumber(row, 6, 100);
+    t.setInteger(row, 7, 0);
+    return t;
+}
 
 } // namespace
 
@@ -120,6 +148,12 @@ private slots:
              {Fault::DropAnswer}, "Satır silindi !", 0, 1},
             {"line deleted, answered 2", Action::DeleteLine, "SepetSatirSil",
              {Fault::Rewrite, "[1]", "[2]"}, "Satır silindi !", 0, 1},
+            {"part added, answer dropped", Action::AddPart, "SepetEkle2", {Fault::DropAnswer}, "",
+             0, 3},
+            {"part added, answered 2", Action::AddPart, "SepetEkle2", {Fault::Rewrite, "[1]", "[2]"},
+             "", 0, 3},
+            {"part added, server stalls past the timeout", Action::AddPart, "SepetEkle2",
+             {Fault::Stall}, "", 0, 3},
         };
         for (const auto &c : cases) {
             const QByteArray name(c.name);
@@ -159,6 +193,10 @@ private slots:
             };
             switch (c.action) {
             case Action::Open:
+                // The basket and the choices come in one call: none of them is filled.
+                QVERIFY2(order->deliveryEntries().isEmpty() && order->cargoKindEntries().isEmpty(),
+                         name);
+                QVERIFY2(!page->basket().open(), name);
                 break;
             case Action::Order:
                 send();
@@ -169,6 +207,23 @@ private slots:
                 grid->view()->setCurrentIndex(grid->model()->index(row, grid->columnOfKey("SEC")));
                 page->onChangeLine();
                 send();
+                break;
+            }
+            case Action::AddPart: {
+                QTimer detail;
+                detail.setInterval(20);
+                connect(&detail, &QTimer::timeout, this, [&] {
+                    if (auto *dialog = qobject_cast<StockDetailDialog *>(QApplication::activeModalWidget())) {
+                        detail.stop();
+                        dialog->quantity->setValue(2);
+                        dialog->addButton->click();
+                    }
+                });
+                detail.start();
+                const PageContext context = f.context();
+                BasketLineEditor(context, page->basket(), page).chooseFromStockList(partThree(), 0);
+                QVERIFY2(!detail.isActive(), name);
+                QVERIFY2(page->basket().lineOf(3), name); // the line the server stored is shown
                 break;
             }
             case Action::DeleteLine:

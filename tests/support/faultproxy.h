@@ -31,7 +31,9 @@ public:
         Rewrite,    // the answer's body with `from` replaced by `to` (the first time it occurs)
     };
     struct Rule {
-        Fault fault = Fault::Pass;
+        Rule(Fault f = Fault::Pass, std::string rewriteFrom = {}, std::string rewriteTo = {})
+            : fault(f), from(std::move(rewriteFrom)), to(std::move(rewriteTo)) {}
+        Fault fault;
         std::string from, to; // for Rewrite
         int times = 1;        // how many answers of the method it spoils
     };
