@@ -1,21 +1,62 @@
 #include "basket.h"
 
-#include "shell/servercall.h"
+#include "core/tablecells.h"
 
 namespace varnel {
+
+DataTable readBasket(TServerMethods1Client &client, std::int32_t customer) {
+    DataTable lines = client.SepetVer2(customer);
+    // What the grid, the totals, the marks and the line editor read.
+    expectColumns(lines, {{"SEC", CellRead::Integer},        {"SIRANO", CellRead::Integer},
+                          {"STOKNO", CellRead::Integer},     {"MIKTAR", CellRead::Number},
+                          {"BIRIMFIYAT", CellRead::Number},  {"TUTAR", CellRead::Number},
+                          {"INDIRIMTUTAR", CellRead::Number}, {"VERGITUTARI", CellRead::Number},
+                          {"NETTUTAR", CellRead::Number},    {"NETBIRIMFIYAT", CellRead::Number},
+                          {"KDV", CellRead::Number},         {"INDIRIMORANI1", CellRead::Number},
+                          {"INDIRIMORANI2", CellRead::Number}, {"INDIRIMORANI3", CellRead::Number},
+                          {"INDIRIMORANI4", CellRead::Number}, {"DURUM", CellRead::Integer},
+                          {"KALAN", CellRead::Number}});
+    return lines;
+}
 
 Basket::Basket(const ServerCalls &calls, const TSonucBilgisi &session, QObject *parent)
     : QObject(parent), m_calls(calls), m_session(session) {}
 
-bool Basket::reload() {
-    auto answer = m_calls.onCopy([carino = m_session.FCARINO](TServerMethods1Client &client) {
-        return std::make_shared<DataTable>(client.SepetVer2(carino));
+bool Basket::reload(OnFailure onFailure) {
+    auto answer = m_calls.whileBusy(m_busy, [carino = m_session.FCARINO](TServerMethods1Client &client) {
+        return readBasket(client, carino);
     });
-    if (!answer)
+    if (!answer) {
+        if (onFailure == OnFailure::Show)
+            m_calls.report(answer);
         return false;
-    m_table = std::move(*answer);
-    emit reloaded();
+    }
+    replace(std::move(*answer));
     return true;
+}
+
+void Basket::replace(DataTable lines) {
+    m_table = std::make_shared<DataTable>(std::move(lines));
+    emit reloaded();
+}
+
+std::vector<std::int32_t> Basket::markedLines() const {
+    std::vector<std::int32_t> lines;
+    if (!m_table)
+        return lines;
+    for (std::size_t row = 0; row < m_table->rowCount(); ++row)
+        if (mark(row) == 1)
+            lines.push_back(std::int32_t(cellNumber(*m_table, row, "SIRANO")));
+    return lines;
+}
+
+bool Basket::hasLine(std::int32_t line) const {
+    if (!m_table)
+        return false;
+    for (std::size_t row = 0; row < m_table->rowCount(); ++row)
+        if (std::int32_t(cellNumber(*m_table, row, "SIRANO")) == line)
+            return true;
+    return false;
 }
 
 std::optional<std::size_t> Basket::lineOf(std::int64_t stockNumber) const {

@@ -1,17 +1,22 @@
 #pragma once
 
 #include "server/datatable.h"
+#include "shell/servercall.h"
 
 #include <QObject>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace varnel {
 
-class ServerCalls;
 struct TSonucBilgisi;
+class TServerMethods1Client;
+
+// SepetVer2 as the basket screens read it; a column of another type is the call's error.
+DataTable readBasket(TServerMethods1Client &client, std::int32_t customer);
 
 // The customer's server basket as last loaded: what the basket page shows and what adding an
 // item looks into.
@@ -23,10 +28,20 @@ public:
     bool open() const { return static_cast<bool>(m_table); }
     std::shared_ptr<const DataTable> table() const { return m_table; }
 
-    // Reloads the basket (SepetVer2) on a fresh copy of the connection. When the server cannot
-    // be reached or answers with an error the table keeps its old content, the failure is
-    // shown, and false is returned.
-    bool reload();
+    // What a reload blocks while it runs.
+    void setBusyTarget(BusyTarget target) { m_busy = target; }
+
+    // Reloads the basket (SepetVer2) in the background behind the busy state. When the server
+    // cannot be reached or its answer is no basket, the table keeps its old content, the
+    // failure is shown (unless Quiet), and false is returned.
+    bool reload(OnFailure onFailure = OnFailure::Show);
+    // Takes a basket read elsewhere, as a reload would.
+    void replace(DataTable lines);
+
+    // The line numbers (SIRANO) of the marked lines, in line order.
+    std::vector<std::int32_t> markedLines() const;
+    // Whether the basket has the line numbered `line`.
+    bool hasLine(std::int32_t line) const;
 
     // The first line of stock number `stockNumber`, if the basket has one.
     std::optional<std::size_t> lineOf(std::int64_t stockNumber) const;
@@ -45,6 +60,7 @@ private:
     const ServerCalls &m_calls;
     const TSonucBilgisi &m_session;
     std::shared_ptr<DataTable> m_table;
+    BusyTarget m_busy;
 };
 
 } // namespace varnel

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QSpinBox>
 
+#include <array>
 #include <cmath>
 
 namespace varnel {
@@ -29,6 +30,16 @@ bool BasketLineEditor::priceEditable() const {
 void BasketLineEditor::chooseFromStockList(const DataTable &stock, std::size_t row) {
     if (row >= stock.rowCount())
         return;
+    // A list whose figures are not numbers is no item to put in the basket.
+    try {
+        expectColumns(stock, {{"STOK_STOKNO", CellRead::Integer}, {"KDV", CellRead::Number},
+                              {"FIYAT", CellRead::Number},       {"KDVDAHIL", CellRead::Number},
+                              {"NETFIYAT", CellRead::Number},    {"K", CellRead::Number},
+                              {"IND1", CellRead::Number},        {"IND2", CellRead::Number},
+                              {"IND3", CellRead::Number},        {"IND4", CellRead::Number}});
+    } catch (...) {
+        return m_context.calls.report(CallResult<NoValue>::failed(std::current_exception()));
+    }
     const auto stockNumber = static_cast<std::int64_t>(cellNumber(stock, row, "STOK_STOKNO"));
     if (!m_basket.open() && !m_basket.reload())
         return;
@@ -88,39 +99,65 @@ void BasketLineEditor::changeLine(std::size_t row) {
 
 void BasketLineEditor::sendNewLine(const DataTable &source, std::size_t row, double quantity,
                                    double price) {
-    const TSonucBilgisi &session = m_context.session;
-    const auto answer = m_context.calls.onMain([&](TServerMethods1Client &client) {
-        return client.SepetEkle2(
-            session, session.FCARINO, whole(cellNumber(source, row, "STOK_STOKNO")),
-            cellText(source, row, "BARKOD").toStdString(), cellText(source, row, "ADI").toStdString(),
-            quantity, whole(cellNumber(source, row, "KDV")), price, cellNumber(source, row, "IND1"),
-            session.FSirano, whole(cellNumber(source, row, "K")), cellNumber(source, row, "IND2"),
-            cellNumber(source, row, "IND3"), cellNumber(source, row, "IND4"));
-    });
-    if (!answer)
-        return;
-    if (*answer == 1) {
-        m_basket.reload();
+    const std::int32_t stockNumber = whole(cellNumber(source, row, "STOK_STOKNO"));
+    // Read here: the call runs off the UI thread.
+    const auto answer = m_context.calls.whileBusy(
+        {m_owner, m_context.busy},
+        [session = m_context.session, stockNumber, quantity, price,
+         barcode = cellText(source, row, "BARKOD").toStdString(),
+         name = cellText(source, row, "ADI").toStdString(),
+         vat = whole(cellNumber(source, row, "KDV")), campaign = whole(cellNumber(source, row, "K")),
+         rates = std::array{cellNumber(source, row, "IND1"), cellNumber(source, row, "IND2"),
+                            cellNumber(source, row, "IND3"), cellNumber(source, row, "IND4")}](
+            TServerMethods1Client &client) {
+            return zeroOrOne(client.SepetEkle2(session, session.FCARINO, stockNumber, barcode,
+                                               name, quantity, vat, price, rates[0],
+                                               session.FSirano, campaign, rates[1], rates[2],
+                                               rates[3]),
+                             "SepetEkle2");
+        });
+    if (answer.isUnreachable() || (answer.error() && !answer.isOutcomeUnknown()))
+        return m_context.calls.report(answer);
+    if (answer && *answer == 0) {
+        // The server refused the line: say so rather than close as if it were added.
+        showMessage(QStringLiteral("Parça sepete eklenemedi !"), MessageKind::Error,
+                    MessageButton::Ok, MessageFocus::Ok, m_owner);
         return;
     }
-    // The server refused the line: say so rather than close as if it were added.
-    showMessage(QStringLiteral("Parça sepete eklenemedi !"), MessageKind::Error, MessageButton::Ok,
-                MessageFocus::Ok, m_owner);
+    // Stored, or not known: the basket read back shows whether the line is there.
+    const bool reloaded = m_basket.reload(OnFailure::Quiet);
+    if (answer)
+        return;
+    if (!reloaded)
+        return m_context.calls.report(answer);
+    logFailure(messageOf(answer.error()));
+    if (!m_basket.lineOf(stockNumber))
+        showMessage(QStringLiteral("Parça sepete eklenemedi !"), MessageKind::Error,
+                    MessageButton::Ok, MessageFocus::Ok, m_owner);
 }
 
 void BasketLineEditor::sendChangedLine(const DataTable &t, std::size_t row, double quantity,
                                        double price) {
-    const TSonucBilgisi &session = m_context.session;
-    m_context.calls.onMain([&](TServerMethods1Client &client) {
-        client.SepetGuncelle2(session, session.FCARINO, 0, cellText(t, row, "BARKOD").toStdString(),
-                              cellText(t, row, "STOKADI").toStdString(), quantity,
-                              whole(cellNumber(t, row, "KDV")), price,
-                              cellNumber(t, row, "INDIRIMORANI1"), session.FSirano,
-                              whole(cellNumber(t, row, "SIRANO")), cellNumber(t, row, "INDIRIMORANI2"),
-                              cellNumber(t, row, "INDIRIMORANI3"), cellNumber(t, row, "INDIRIMORANI4"));
-    });
-    // The basket is reloaded whatever the server answered.
-    m_basket.reload();
+    const auto answer = m_context.calls.whileBusy(
+        {m_owner, m_context.busy},
+        [session = m_context.session, quantity, price,
+         barcode = cellText(t, row, "BARKOD").toStdString(),
+         name = cellText(t, row, "STOKADI").toStdString(), vat = whole(cellNumber(t, row, "KDV")),
+         line = whole(cellNumber(t, row, "SIRANO")),
+         rates = std::array{cellNumber(t, row, "INDIRIMORANI1"), cellNumber(t, row, "INDIRIMORANI2"),
+                            cellNumber(t, row, "INDIRIMORANI3"), cellNumber(t, row, "INDIRIMORANI4")}](
+            TServerMethods1Client &client) {
+            return zeroOrOne(client.SepetGuncelle2(session, session.FCARINO, 0, barcode, name,
+                                                   quantity, vat, price, rates[0], session.FSirano,
+                                                   line, rates[1], rates[2], rates[3]),
+                             "SepetGuncelle2");
+        });
+    // The basket is reloaded whatever the server answered: it shows what the server holds.
+    const bool reloaded = m_basket.reload(OnFailure::Quiet);
+    if (answer.isUnreachable() || (answer.error() && (!answer.isOutcomeUnknown() || !reloaded)))
+        return m_context.calls.report(answer);
+    if (answer.error())
+        logFailure(messageOf(answer.error()));
 }
 
 } // namespace varnel

@@ -47,6 +47,7 @@ void message(const QString &text, MessageKind kind, QWidget *owner) {
 
 BasketPage::BasketPage(const PageContext &context, QWidget *parent)
     : Page(parent), m_context(context), m_basket(new Basket(context.calls, context.session, this)) {
+    m_basket->setBusyTarget(busyTarget());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -194,8 +195,17 @@ void BasketPage::layoutColumns() {
 
 void BasketPage::shown() {
     loadOverdueWarning();
-    reload();
-    m_order->loadChoices();
+    // The basket and the order choices in one call: a server that is down costs one wait and
+    // one message.
+    auto answer = m_context.calls.whileBusy(
+        busyTarget(), [carino = m_context.session.FCARINO](TServerMethods1Client &client) {
+            DataTable lines = readBasket(client, carino);
+            return std::pair{std::move(lines), readOrderChoices(client)};
+        });
+    if (!answer)
+        return m_context.calls.report(answer);
+    m_basket->replace(std::move(answer->first));
+    m_order->setChoices(answer->second);
 }
 
 void BasketPage::applyUserKind(int kind) {
@@ -237,14 +247,26 @@ std::int32_t BasketPage::lineNumber(std::size_t row) const {
     return table ? std::int32_t(cellNumber(*table, row, "SIRANO")) : 0;
 }
 
-CallResult<NoValue> BasketPage::sendMark(std::int32_t line, int mark, OnFailure onFailure) const {
-    return m_context.calls.onCopy(
-        [line, mark](TServerMethods1Client &client) { client.SepetSecimGuncelle(line, mark); },
-        onFailure);
+// One connection for all the lines; the first failure ends the call.
+CallResult<NoValue> BasketPage::sendMarks(std::vector<std::int32_t> lines, int mark) {
+    return m_context.calls.whileBusy(
+        busyTarget(),
+        [lines = std::move(lines), mark](TServerMethods1Client &client) {
+            for (const std::int32_t line : lines)
+                client.SepetSecimGuncelle(line, mark);
+        });
 }
 
+// A mark the server may not have taken would make the totals and the confirmation promise
+// other lines than it orders: after any failure the basket is read back as the server has it.
 bool BasketPage::writeMark(std::int32_t line, int mark) {
-    return static_cast<bool>(sendMark(line, mark, OnFailure::Show));
+    const auto written = sendMarks({line}, mark);
+    if (written)
+        return true;
+    m_context.calls.report(written);
+    if (!written.isUnreachable()) // nothing went out when the server could not be reached
+        m_basket->reload(OnFailure::Quiet);
+    return false;
 }
 
 void BasketPage::onChangeLine() {
@@ -259,40 +281,66 @@ void BasketPage::onChangeLine() {
         BasketLineEditor(m_context, *m_basket, window()).changeLine(r);
         return;
     }
-    const int before = m_basket->mark(r);
-    const int after = before == 0 ? 1 : 0;
-    m_basket->setMark(r, after);
-    // A mark the server did not take would make the totals promise lines it will not order.
-    if (!writeMark(lineNumber(r), after))
-        m_basket->setMark(r, before);
+    const int after = m_basket->mark(r) == 0 ? 1 : 0;
+    const std::int32_t line = lineNumber(r);
+    if (writeMark(line, after))
+        m_basket->setMark(r, after);
 }
 
 void BasketPage::onMarkAll() { markAll(1); }
 void BasketPage::onUnmarkAll() { markAll(0); }
 
-// One server call per line, each on its own connection copy. At the first line the server
-// does not take, that line keeps its old mark, the rest are left alone and one message says why.
+// One background call for all lines. When it fails part-way, one message says so and the
+// basket is read back, so that the marks shown are the server's.
 void BasketPage::markAll(int mark) {
     if (const auto table = m_basket->table()) {
-        CallResult<NoValue> written = CallResult<NoValue>::of({});
-        {
-            const QSignalBlocker quiet(m_basket); // one repaint and one sum at the end
-            for (std::size_t row = 0; row < table->rowCount() && written; ++row) {
-                const int before = m_basket->mark(row);
-                m_basket->setMark(row, mark);
-                written = sendMark(lineNumber(row), mark, OnFailure::Quiet);
-                if (!written)
-                    m_basket->setMark(row, before);
+        std::vector<std::int32_t> lines;
+        for (std::size_t row = 0; row < table->rowCount(); ++row)
+            lines.push_back(lineNumber(row));
+        const auto written = sendMarks(std::move(lines), mark);
+        if (written) {
+            {
+                const QSignalBlocker quiet(m_basket); // one repaint and one sum at the end
+                for (std::size_t row = 0; row < table->rowCount(); ++row)
+                    m_basket->setMark(row, mark);
+            }
+            m_grid->model()->valuesChanged();
+            showTotals();
+        } else {
+            if (written.isUnreachable()) {
+                m_context.calls.report(written);
+            } else {
+                logFailure(messageOf(written.error()));
+                message(QStringLiteral("Seçimler sunucuya yazılamadı !"), MessageKind::Error, this);
+                m_basket->reload(OnFailure::Quiet);
             }
         }
-        m_grid->model()->valuesChanged();
-        showTotals();
-        if (written.isUnreachable())
-            m_context.calls.report(written);
-        else if (!written)
-            message(QStringLiteral("Seçimler sunucuya yazılamadı !"), MessageKind::Error, this);
     }
     m_context.host.focusSearch();
+}
+
+// What became of a deletion: the answer when it came, else what the basket read back shows.
+// Nothing when that cannot be known or the server refused (the failure is said then, once).
+std::optional<bool> BasketPage::deletionOutcome(const CallResult<std::int32_t> &answer,
+                                                const std::function<bool()> &goneNow) {
+    if (answer.isUnreachable()) {
+        m_context.calls.report(answer);
+        return std::nullopt;
+    }
+    if (answer.error() && !answer.isOutcomeUnknown()) { // the server's own refusal
+        m_context.calls.report(answer);
+        m_basket->reload(OnFailure::Quiet);
+        return std::nullopt;
+    }
+    const bool reloaded = m_basket->reload(OnFailure::Quiet);
+    if (answer)
+        return *answer == 1;
+    if (!reloaded) {
+        m_context.calls.report(answer);
+        return std::nullopt;
+    }
+    logFailure(messageOf(answer.error()));
+    return goneNow();
 }
 
 void BasketPage::onDeleteLine() {
@@ -305,17 +353,16 @@ void BasketPage::onDeleteLine() {
         return;
     const QString description =
         cellText(*table, r, "BARKOD") + QStringLiteral("-") + cellText(*table, r, "STOKADI");
-    const auto answer = m_context.calls.onMain(
-        [session = m_context.session, line = lineNumber(r),
-         description = description.toStdString()](TServerMethods1Client &client) {
-            return client.SepetSatirSil(session, line, description);
+    const std::int32_t line = lineNumber(r);
+    const auto answer = m_context.calls.whileBusy(
+        busyTarget(), [session = m_context.session, line,
+                       description = description.toStdString()](TServerMethods1Client &client) {
+            return zeroOrOne(client.SepetSatirSil(session, line, description), "SepetSatirSil");
         });
-    if (answer.isUnreachable())
+    const auto deleted = deletionOutcome(answer, [&] { return !m_basket->hasLine(line); });
+    if (!deleted)
         return;
-    reload();
-    if (!answer)
-        return;
-    if (*answer == 1)
+    if (*deleted)
         message(QStringLiteral("Satır silindi !"), MessageKind::Information, this);
     else
         message(QStringLiteral("Satır silinemedi !"), MessageKind::Error, this);
@@ -327,17 +374,20 @@ void BasketPage::onDeleteAll() {
         return;
     if (!ask(QStringLiteral("Tüm Sepeti Silmek İstiyor musunuz "), this))
         return;
-    const auto answer = m_context.calls.onMain(
-        [session = m_context.session](TServerMethods1Client &client) {
-            return client.SepetHepsiniSil(session);
+    const auto answer = m_context.calls.whileBusy(
+        busyTarget(), [session = m_context.session](TServerMethods1Client &client) {
+            return zeroOrOne(client.SepetHepsiniSil(session), "SepetHepsiniSil");
         });
-    if (answer.isUnreachable())
+    const auto deleted = deletionOutcome(answer, [&] {
+        const auto lines = m_basket->table();
+        return lines && lines->rowCount() == 0;
+    });
+    if (!deleted)
         return;
-    if (answer && *answer == 1)
+    if (*deleted)
         message(QStringLiteral("Sepet Silindi !"), MessageKind::Information, this);
-    else if (answer)
+    else
         message(QStringLiteral("Sepet silinemedi !"), MessageKind::Error, this);
-    reload();
 }
 
 void BasketPage::onSaveExcel() {

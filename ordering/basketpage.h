@@ -4,6 +4,9 @@
 #include "shell/servercall.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
 
 class QLabel;
 class QMenu;
@@ -44,7 +47,8 @@ public:
 
     void reload();
     void showTotals();
-    // Writes one line's mark to the server; false when it did not get there (said already).
+    // Writes one line's mark to the server; false when that failed (said once, and the basket
+    // read back so that the marks shown are the server's).
     bool writeMark(std::int32_t line, int mark);
     void onChangeLine(); // "Satır Değiştir", and a double-click on a row
     void onMarkAll();    // "Hepsini Seç"
@@ -61,8 +65,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    CallResult<NoValue> sendMark(std::int32_t line, int mark, OnFailure onFailure) const;
+    CallResult<NoValue> sendMarks(std::vector<std::int32_t> lines, int mark);
+    BusyTarget busyTarget() { return {this, m_context.busy}; }
     void markAll(int mark);
+    std::optional<bool> deletionOutcome(const CallResult<std::int32_t> &answer,
+                                        const std::function<bool()> &goneNow);
     void onReloaded();
     void showTotals(const BasketTotals &t);
     QWidget *buildSelectionBar();

@@ -17,6 +17,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace varnel {
 
 namespace {
@@ -45,7 +47,25 @@ QString valueText(const DataTable &t, std::size_t row, std::size_t index) {
     return QString::number(t.number(row, index));
 }
 
+void checkChoiceList(const DataTable &rows) {
+    expectColumnAt(rows, 0, CellRead::Integer);
+    expectColumnAt(rows, 1, CellRead::Text);
+}
+
+// A line counts as stored when the server's basket no longer has it.
+bool allGone(const Basket &basket, const std::vector<std::int32_t> &lines) {
+    return std::none_of(lines.begin(), lines.end(),
+                        [&](std::int32_t line) { return basket.hasLine(line); });
+}
+
 } // namespace
+
+OrderChoices readOrderChoices(TServerMethods1Client &client) {
+    OrderChoices choices{client.TeslimVer(), client.KargoVer()};
+    checkChoiceList(choices.delivery);
+    checkChoiceList(choices.cargoKinds);
+    return choices;
+}
 
 OrderPanel::OrderPanel(const PageContext &context, Basket &basket,
                        std::function<QString()> grandTotal, QWidget *parent)
@@ -140,16 +160,18 @@ void OrderPanel::chooseCargoKind(int i) {
 
 void OrderPanel::loadChoices() {
     // Both lists come in one call sequence, and fill together or not at all.
-    const auto choices = m_context.calls.onCopy([](TServerMethods1Client &client) {
-        DataTable delivery = client.TeslimVer();
-        return std::pair{std::move(delivery), client.KargoVer()};
-    });
+    const auto choices = m_context.calls.whileBusy(
+        {this, nullptr}, [](TServerMethods1Client &client) { return readOrderChoices(client); });
     if (!choices)
-        return;
-    fill(m_delivery, choices->first);
+        return m_context.calls.report(choices);
+    setChoices(*choices);
+}
+
+void OrderPanel::setChoices(const OrderChoices &choices) {
+    fill(m_delivery, choices.delivery);
     // The second entry is the usual choice; with a single entry that one.
     chooseDelivery(m_delivery.ids.size() > 1 ? 1 : 0);
-    fill(m_cargoKind, choices->second);
+    fill(m_cargoKind, choices.cargoKinds);
 }
 
 void OrderPanel::onCargoKindChosen() {
@@ -160,10 +182,14 @@ void OrderPanel::onCargoKindChosen() {
 }
 
 void OrderPanel::loadCompanies(int cargoKind) {
-    auto companies = m_context.calls.onMain(
-        [cargoKind](TServerMethods1Client &client) { return client.KargolarVer(cargoKind); });
+    auto companies = m_context.calls.whileBusy({this, nullptr}, [cargoKind](TServerMethods1Client &client) {
+        DataTable companies = client.KargolarVer(cargoKind);
+        expectColumns(companies, {{"SIRANO", CellRead::Integer}, {"ADI", CellRead::Text},
+                                  {"UYARI", CellRead::Text}});
+        return companies;
+    });
     if (!companies)
-        return;
+        return m_context.calls.report(companies);
     m_companies = std::move(*companies);
     const QSignalBlocker quiet(m_companyBox);
     m_companyBox->clear();
@@ -200,6 +226,13 @@ void OrderPanel::onSend() {
     const int delivery = m_delivery.ids[std::size_t(deliveryIndex())];
     const int cargoKind = m_cargoKind.ids[std::size_t(cargoKindIndex())];
 
+    // The confirmation shows what the server will order: its basket read just before asking.
+    if (!m_basket.reload())
+        return;
+    const std::vector<std::int32_t> ordered = m_basket.markedLines();
+    if (ordered.empty())
+        return warn(QStringLiteral("Gönderilecek Parça Yok "), this);
+
     OrderSummary summary;
     summary.user = QString::fromStdString(m_context.session.FADI);
     summary.customer = QString::fromStdString(m_context.session.FCariAdi);
@@ -212,28 +245,40 @@ void OrderPanel::onSend() {
     if (confirmation.exec() != QDialog::Accepted)
         return;
 
-    if (sendOrder(company, cargoKind, delivery)) {
-        showMessage(QStringLiteral("Siparişiniz Gönderildi !"), MessageKind::Information,
-                    MessageButton::Ok, MessageFocus::Ok, this);
-        m_basket.reload();
-        m_note->clear();
+    const auto stored = m_context.calls.whileBusy(
+        {this, nullptr}, [session = m_context.session, delivery, cargoKind, company,
+                          note = summary.note.toStdString()](TServerMethods1Client &client) {
+            return client.SiparisKaydet(session, session.FCARINO, delivery, cargoKind, note,
+                                        session.FSirano, company);
+        });
+    if (stored.isUnreachable() || (stored.error() && !stored.isOutcomeUnknown())) {
+        // Nothing was sent, or the server refused it with its own message: nothing stored.
+        m_context.calls.report(stored);
+        m_basket.reload(OnFailure::Quiet);
         return;
     }
-    showMessage(QStringLiteral("Sipariş Göndermede Hata"), MessageKind::Error, MessageButton::Ok,
-                MessageFocus::Ok, this);
-    // The answer may have been lost after the server stored the order: show the basket the
-    // server now holds, so that nothing is sent twice by mistake. The note stays.
-    m_basket.reload();
-}
-
-// A dropped connection or a server error is said first, then that the order failed.
-bool OrderPanel::sendOrder(int company, int cargoKind, int delivery) {
-    const TSonucBilgisi &session = m_context.session;
-    const auto stored = m_context.calls.onMain([&](TServerMethods1Client &client) {
-        return client.SiparisKaydet(session, session.FCARINO, delivery, cargoKind,
-                                    m_note->toPlainText().toStdString(), session.FSirano, company);
-    });
-    return stored && *stored;
+    // Never sent again on its own: when the answer was lost or unreadable, the basket read
+    // back tells whether the server stored the order (the ordered lines left the basket).
+    const bool reloaded = m_basket.reload(OnFailure::Quiet);
+    bool done = false;
+    if (stored) {
+        done = *stored;
+    } else if (reloaded) {
+        logFailure(messageOf(stored.error()));
+        done = allGone(m_basket, ordered);
+    } else {
+        m_context.calls.report(stored);
+        return;
+    }
+    if (done) {
+        showMessage(QStringLiteral("Siparişiniz Gönderildi !"), MessageKind::Information,
+                    MessageButton::Ok, MessageFocus::Ok, this);
+        m_note->clear();
+    } else {
+        // The note stays for another try.
+        showMessage(QStringLiteral("Sipariş Göndermede Hata"), MessageKind::Error,
+                    MessageButton::Ok, MessageFocus::Ok, this);
+    }
 }
 
 } // namespace varnel

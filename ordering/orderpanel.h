@@ -18,6 +18,15 @@ class QPushButton;
 namespace varnel {
 
 class Basket;
+class TServerMethods1Client;
+
+// The delivery kinds and the cargo kinds (TeslimVer, KargoVer), read by position: an id and a
+// name. A list of another shape is the call's error, so the choices fill together or not at all.
+struct OrderChoices {
+    DataTable delivery;
+    DataTable cargoKinds;
+};
+OrderChoices readOrderChoices(TServerMethods1Client &client);
 
 // The order part of the basket tab: delivery kind, cargo kind, cargo company, the note and
 // "Gönder". The server turns the basket's marked lines into the order; no lines are sent.
@@ -43,6 +52,7 @@ public:
     void chooseCargoKind(int index); // as a click: loads the companies
 
     void loadChoices();
+    void setChoices(const OrderChoices &choices);
     void onSend(); // "Gönder"
 
 private:
@@ -57,7 +67,6 @@ private:
     void onCargoKindChosen();
     void loadCompanies(int cargoKind);
     void onCompanyChanged();
-    bool sendOrder(int company, int cargoKind, int delivery);
 
     PageContext m_context;
     Basket &m_basket;

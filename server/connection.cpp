@@ -24,6 +24,9 @@ struct ServerConnection::Transport {
     beast::tcp_stream stream{ioc};
     beast::flat_buffer buffer;
     bool open = false;
+    // A whole answer has come back on this TCP connection: a later close before an answer is
+    // the server dropping an idle keep-alive connection, not our request failing.
+    bool exchanged = false;
 
     // Runs the queued asynchronous operation to its end on this thread.
     void run() {
@@ -37,6 +40,7 @@ struct ServerConnection::Transport {
         stream.close();
         buffer.clear();
         open = false;
+        exchanged = false;
     }
 };
 
@@ -143,7 +147,8 @@ bool closedWhileIdle(const beast::error_code &ec) {
 
 } // namespace
 
-ServerConnection::Reply ServerConnection::post(const std::string &target, std::string body) {
+ServerConnection::Reply ServerConnection::post(const std::string &target, std::string body,
+                                               Resend resend) {
     http::request<http::string_body> request{http::verb::post, target, 11};
     request.set(http::field::host, param("HostName") + ":" + param("Port"));
     request.set(http::field::content_type, "application/json; charset=utf-8");
@@ -154,10 +159,11 @@ ServerConnection::Reply ServerConnection::post(const std::string &target, std::s
     request.body() = std::move(body);
     request.prepare_payload();
 
-    // A server may close a keep-alive connection between two calls; then the request is sent
-    // once more on a fresh connection. Only then: once the server has begun to answer, or on a
-    // fresh connection, a failure is final, so a call is never carried out twice.
-    const bool reused = connected();
+    // A server may close a keep-alive connection between two calls; then a request that changes
+    // nothing is sent once more on a fresh connection. Only then: on a connection that never
+    // carried a whole exchange, once the server has begun to answer, or for a request that
+    // changes data, a failure is final, so a call is never carried out twice.
+    const bool reused = connected() && m_transport->exchanged;
     for (int attempt = 0;; ++attempt) {
         if (!connected())
             open();
@@ -178,7 +184,8 @@ ServerConnection::Reply ServerConnection::post(const std::string &target, std::s
         }
         if (ec) {
             t.shutdown();
-            if (reused && attempt == 0 && !parser.got_some() && closedWhileIdle(ec))
+            if (resend == Resend::WhenClosedIdle && reused && attempt == 0 &&
+                !parser.got_some() && closedWhileIdle(ec))
                 continue;
             if (ec == http::error::body_limit)
                 throw ConnectionError("the server's answer is larger than " +
@@ -188,6 +195,7 @@ ServerConnection::Reply ServerConnection::post(const std::string &target, std::s
             throw ConnectionError("the call to the server failed: " + ec.message());
         }
         auto response = parser.release();
+        t.exchanged = true;
         if (!response.keep_alive())
             t.shutdown();
         return Reply{response.result_int(), std::move(response.body())};

@@ -54,9 +54,15 @@ public:
 
     // "/datasnap/rest/TServerMethods1/<method>" under the configured context.
     std::string methodTarget(std::string_view method) const;
+    // Whether a request may go out once more when the server closed the connection under it.
+    enum class Resend {
+        Never,           // the request changes data: a second copy could act twice
+        WhenClosedIdle,  // only on a connection that completed an exchange, before any answer
+    };
+
     // Sends one POST and reads the whole answer; opens the connection first when it is closed.
     // Throws ConnectionError on any transport failure (the connection is closed then).
-    Reply post(const std::string &target, std::string body);
+    Reply post(const std::string &target, std::string body, Resend resend = Resend::Never);
 
     // Largest answer body accepted.
     static constexpr std::size_t kMaxAnswerBytes = 512u * 1024u * 1024u;

@@ -203,4 +203,49 @@ void DataTable::clear() {
     m_rows = 0;
 }
 
+namespace {
+
+bool readable(ColumnType type, CellRead read) {
+    switch (read) {
+    case CellRead::Integer:
+        return type == ColumnType::Int32 || type == ColumnType::Int64 || type == ColumnType::Bool;
+    case CellRead::Number:
+        return type != ColumnType::String;
+    case CellRead::Text:
+        return type == ColumnType::String;
+    }
+    return false;
+}
+
+std::string_view readName(CellRead read) {
+    switch (read) {
+    case CellRead::Integer: return "an integer";
+    case CellRead::Number: return "a number";
+    case CellRead::Text: return "text";
+    }
+    return "?";
+}
+
+void expectAt(const DataTable &table, std::size_t index, CellRead read) {
+    const TableColumn &column = table.column(index);
+    if (!readable(column.type, read))
+        throw DataError("column " + column.name + " is " +
+                        std::string(columnTypeName(column.type)) + ", expected " +
+                        std::string(readName(read)));
+}
+
+} // namespace
+
+void expectColumns(const DataTable &table, std::initializer_list<ExpectedColumn> expected) {
+    for (const ExpectedColumn &e : expected)
+        if (const auto index = table.columnIndex(e.name))
+            expectAt(table, *index, e.read);
+}
+
+void expectColumnAt(const DataTable &table, std::size_t index, CellRead read) {
+    if (index >= table.columnCount())
+        throw DataError("the table has no column " + std::to_string(index + 1));
+    expectAt(table, index, read);
+}
+
 } // namespace varnel

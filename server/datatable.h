@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,5 +81,21 @@ private:
 };
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// How a screen reads a column: integer() (Int32, Int64, Bool), number() (any of those, Float64,
+// dates) or text() (String).
+enum class CellRead { Integer, Number, Text };
+
+struct ExpectedColumn {
+    std::string_view name;
+    CellRead read;
+};
+
+// Checks that every listed column the table has is of a type its reader takes; a column the
+// table lacks reads as 0 or empty text and passes. Throws DataError naming the first mismatch,
+// so a call's answer is refused before a screen reads it.
+void expectColumns(const DataTable &table, std::initializer_list<ExpectedColumn> expected);
+// The same for a column read by position, which must be there.
+void expectColumnAt(const DataTable &table, std::size_t index, CellRead read);
 
 } // namespace varnel

@@ -4,7 +4,10 @@ namespace varnel::call {
 
 boost::json::array invoke(ServerConnection &connection, const MethodSpec &spec,
                           std::string body) {
-    return readAnswer(spec, connection.post(connection.methodTarget(spec.name), std::move(body)));
+    const auto resend = methods::changesData(spec.name) ? ServerConnection::Resend::Never
+                                                        : ServerConnection::Resend::WhenClosedIdle;
+    return readAnswer(spec,
+                      connection.post(connection.methodTarget(spec.name), std::move(body), resend));
 }
 
 boost::json::array readAnswer(const MethodSpec &spec, const ServerConnection::Reply &reply) {

@@ -3,6 +3,7 @@
 // The server class TServerMethods1, method by method: parameters in declaration order with
 // their kinds, and the result kind. Client and reference server both work from this one table.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <initializer_list>
@@ -231,12 +232,34 @@ inline constexpr auto kAll = std::to_array<MethodSpec>({
 });
 // clang-format on
 
+// The methods that change what the server holds (basket, orders, balances, mail, sign-out). A
+// request of theirs is never sent twice by the transport: a lost answer leaves the outcome
+// unknown, and the caller finds out what happened by reading back.
+inline constexpr std::string_view kChangingData[] = {
+    "AramaGonderAl",   "SepetEkle2",          "SepetEkle",         "SepetGuncelle2",
+    "SepetGuncelle",   "SepetSatirSil",       "SepetHepsiniSil",   "SepetSecimGuncelle",
+    "SiparisKaydet",   "MobilSiparisKaydet",  "BakiyeDuzenle",     "BakiyeDegistir",
+    "BakiyeFiyatDegistir", "CikisGonder",     "SifremiUnuttum",    "MailGonserCari",
+    "MailGonserCariNormal",
+};
+
+constexpr bool changesData(std::string_view name) {
+    for (std::string_view changing : kChangingData)
+        if (changing == name)
+            return true;
+    return false;
+}
+
 constexpr const MethodSpec *find(std::string_view name) {
     for (const MethodSpec &spec : kAll)
         if (spec.name == name)
             return &spec;
     return nullptr;
 }
+
+static_assert(std::ranges::all_of(kChangingData,
+                                  [](std::string_view name) { return find(name) != nullptr; }),
+              "a data-changing method missing from the method table");
 
 } // namespace methods
 

@@ -1,11 +1,79 @@
 #include "servercall.h"
 
+#include "core/workstation.h"
+#include "server/errors.h"
 #include "shell/messagedialog.h"
+#include "widgets/busyindicator.h"
 
-namespace varnel::detail {
+#include <QDateTime>
+#include <QFile>
+#include <QTextStream>
+
+namespace varnel {
+
+bool leavesOutcomeUnknown(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ServerError &) {
+        return false;
+    } catch (...) {
+        return true;
+    }
+}
+
+std::int32_t zeroOrOne(std::int32_t value, const char *method) {
+    if (value != 0 && value != 1)
+        throw ProtocolError(std::string(method) + ": expected 0 or 1, got " +
+                            std::to_string(value));
+    return value;
+}
+
+QString ServerCalls::userMessageOf(const std::exception_ptr &error) {
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const ServerError &e) {
+        return QString::fromStdString(e.what());
+    } catch (...) {
+        logFailure(messageOf(error));
+        return kNoValidAnswer;
+    }
+}
+
+void logFailure(const QString &detail) {
+    const QString folder = settingsFolder();
+    if (folder.isEmpty())
+        return;
+    QFile log(folder + QStringLiteral("/hata.log"));
+    if (!log.open(QIODevice::Append | QIODevice::Text))
+        return;
+    QTextStream(&log) << QDateTime::currentDateTime().toString(Qt::ISODate) << ' ' << detail
+                      << '\n';
+}
+
+namespace detail {
 
 void showCannotConnect() {
     showMessage(kCannotConnect, MessageKind::Error, MessageButton::Ok, MessageFocus::Ok);
 }
 
-} // namespace varnel::detail
+BusyState::BusyState(BusyTarget target) : m_page(target.page), m_image(target.image) {
+    if (m_page) {
+        m_wasEnabled = m_page->isEnabled();
+        m_page->setEnabled(false);
+    }
+    if (m_image)
+        m_image->start();
+}
+
+BusyState::~BusyState() {
+    if (m_image)
+        m_image->stop();
+    if (m_page)
+        m_page->setEnabled(m_wasEnabled);
+}
+
+} // namespace detail
+
+} // namespace varnel

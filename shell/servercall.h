@@ -6,7 +6,12 @@
 #include "server/connection.h"
 #include "server/servermethods1client.h"
 
+#include <QEventLoop>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
 
 #include <exception>
 #include <memory>
@@ -41,6 +46,9 @@ public:
     bool isUnreachable() const { return m_unreachable; }
     // The call went out and raised: a server error, a malformed answer, a dropped connection.
     std::exception_ptr error() const { return m_error; }
+    // The call went out and no usable answer came back (no answer, a timeout, a malformed or
+    // mistyped one): the server may or may not have acted.
+    bool isOutcomeUnknown() const;
 
     T &operator*() { return *m_value; }
     const T &operator*() const { return *m_value; }
@@ -57,6 +65,27 @@ private:
 
 // The value of a call whose method answers nothing.
 struct NoValue {};
+
+// Whether `error` leaves open what the server did: a transport failure after the request went
+// out, or an answer outside the contract. A server's own error message is an answer.
+bool leavesOutcomeUnknown(const std::exception_ptr &error);
+
+template <class T>
+bool CallResult<T>::isOutcomeUnknown() const {
+    return m_error && leavesOutcomeUnknown(m_error);
+}
+
+// A value the contract allows only as 0 or 1; anything else is a malformed answer, not a
+// refusal.
+std::int32_t zeroOrOne(std::int32_t value, const char *method);
+
+class BusyIndicator;
+
+// What a busy action blocks: the page (disabled) and the busy image shown meanwhile.
+struct BusyTarget {
+    QWidget *page = nullptr;
+    BusyIndicator *image = nullptr;
+};
 
 namespace detail {
 
@@ -93,6 +122,20 @@ ResultOf<Call> callOn(ServerConnection &connection, Call &call) {
 // The common text for an unreachable server, in a "Hata" message.
 void showCannotConnect();
 
+// Disables the page and shows the busy image for its lifetime.
+class BusyState {
+public:
+    explicit BusyState(BusyTarget target);
+    ~BusyState();
+    BusyState(const BusyState &) = delete;
+    BusyState &operator=(const BusyState &) = delete;
+
+private:
+    QPointer<QWidget> m_page;
+    bool m_wasEnabled = true;
+    BusyIndicator *m_image;
+};
+
 } // namespace detail
 
 // Whether a failed call is shown at once, as the UI-thread actions do, or left to the caller.
@@ -107,6 +150,32 @@ public:
     ServerCalls(ServerConnection &main, const AppContext &app) : m_main(main), m_app(app) {}
 
     const AppContext &app() const { return m_app; }
+
+    // How long a basket or order action waits for its answer. Far below the connection's
+    // 120 s: these calls are one short transaction each, and after a timeout the page reads
+    // the basket back to learn what happened.
+    static constexpr std::chrono::milliseconds kActionTimeout{15000};
+    void setActionTimeout(std::chrono::milliseconds timeout) { m_actionTimeout = timeout; }
+    std::chrono::milliseconds actionTimeout() const { return m_actionTimeout; }
+
+    // A user's action on a worker thread through a fresh copy with the action timeout, while
+    // `target`'s page is disabled behind its busy image; the window keeps painting meanwhile.
+    // Returns the result when the call is over; nothing is shown (report() does that once).
+    // `call` runs off the UI thread: it takes values, never widgets.
+    template <class Call>
+    auto whileBusy(BusyTarget target, Call call) const {
+        using Result = detail::ResultOf<Call>;
+        const detail::BusyState busy(target);
+        std::shared_ptr<ServerConnection> copy = m_main.copy();
+        copy->setCallTimeout(m_actionTimeout);
+        auto result = std::make_shared<std::optional<Result>>();
+        QEventLoop loop;
+        Async([copy, call = std::move(call), result]() mutable {
+            result->emplace(detail::callOn(*copy, call));
+        }).Await(&loop, [&loop] { loop.quit(); }, {});
+        loop.exec();
+        return std::move(**result);
+    }
 
     // On the UI thread through the main connection.
     template <class Call>
@@ -141,19 +210,31 @@ public:
     }
 
     // Shows a failure the way the pages do: the common connection text for a server that could
-    // not be reached, the error's own text through the general error display for a call that
-    // raised. Nothing for a success.
+    // not be reached, the server's own message for an error it answered, and the program's
+    // text for anything else, whose detail goes to the log. Nothing for a success.
     template <class T>
     void report(const CallResult<T> &result) const {
         if (result.isUnreachable())
             detail::showCannotConnect();
         else if (result.error() && m_app.showError)
-            m_app.showError(messageOf(result.error()));
+            m_app.showError(userMessageOf(result.error()));
     }
+
+    // What the user is told of a call's error: the server's message as it wrote it, else the
+    // program's own text (the detail is logged here).
+    static QString userMessageOf(const std::exception_ptr &error);
 
 private:
     ServerConnection &m_main;
     const AppContext &m_app;
+    std::chrono::milliseconds m_actionTimeout = kActionTimeout;
 };
+
+// The program's text when an answer was lost or could not be read.
+inline const QString kNoValidAnswer =
+    QStringLiteral("Sunucudan geçerli bir cevap alınamadı, lütfen tekrar deneyiniz.");
+
+// Appends one line with the time to the failure log in the user's data folder.
+void logFailure(const QString &detail);
 
 } // namespace varnel

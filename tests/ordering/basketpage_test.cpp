@@ -12,6 +12,7 @@
 #include "ordering/baskettotals.h"
 #include "core/formats.h"
 #include "server/servermethods1client.h"
+#include "support/faultproxy.h"
 #include "support/scriptedserver.h"
 #include "support/pagefixture.h"
 #include "support/testserver.h"
@@ -178,39 +179,38 @@ private slots:
         f.page->onMarkAll(); // "Hepsini Seç"
         QCOMPARE(serverMarks(), (std::vector<int>{1, 1, 1}));
         QCOMPARE(f.page->totalLabel("geneltoplaml")->text(), allMarked);
-        QVERIFY(f.searchBox.hasFocus() || !f.pages.isActiveWindow());
+        QVERIFY(f.searchBox.hasFocus() || !f.searchBox.isActiveWindow()); // in no window here
         QCOMPARE(f.searchBox.selectedText(), QStringLiteral("FREN"));
         QVERIFY(answerer.seen().isEmpty());
     }
 
-    void aMarkTheServerRefusesIsPutBack() {
+    // The server takes a mark and its answer says otherwise: after a failed mark write the page
+    // shows the marks the server holds, not the ones it had before.
+    void aFailedMarkWriteShowsTheServersMarks() {
         test::MessageBoxAnswerer answerer;
-        Fixture f(m_server->port(), m_session, &m_errors);
+        test::FaultProxy proxy(m_server->port(), std::chrono::milliseconds(0));
+        Fixture f(proxy.port(), m_session, &m_errors);
         f.page->shown();
-        const QString before = f.page->totalLabel("geneltoplaml")->text();
-
-        // A server that takes the first mark and refuses every later one.
-        int calls = 0;
-        test::ScriptedServer refusing([&calls](const std::string &) {
-            return ++calls == 1 ? test::ScriptedServer::http(R"({"result":[]})")
-                                : test::ScriptedServer::http(R"({"error":"sunucu hatası"})", 500);
-        });
-        f.pointAt(refusing.port());
+        const test::FaultProxy::Rule refused{test::FaultProxy::Fault::Rewrite, R"({"result":[]})",
+                                             R"({"error":"sunucu hatası"})"};
+        proxy.spoil("SepetSecimGuncelle", refused);
 
         f.page->onUnmarkAll();
-        // The first line took the new mark, the second kept its own, the third was not tried.
-        QCOMPARE(calls, 2);
-        QCOMPARE(f.secOnRow(0), 0);
-        QCOMPARE(f.secOnRow(1), 1);
-        QCOMPARE(f.secOnRow(2), 1);
+        // The first line's mark reached the server, the rest were not tried.
+        QCOMPARE(proxy.requests("SepetSecimGuncelle"), 1);
+        QCOMPARE(serverMarks(), (std::vector<int>{0, 1, 1}));
+        for (int r = 0; r < 3; ++r)
+            QCOMPARE(f.secOnRow(r), serverMarks()[std::size_t(r)]);
         QCOMPARE(answerer.texts(), QStringList{"Seçimler sunucuya yazılamadı !"});
 
+        proxy.spoil("SepetSecimGuncelle", refused);
         f.focus(1, "SEC");
         f.page->onChangeLine();
-        QCOMPARE(f.secOnRow(1), 1);
-        QCOMPARE(m_errors.size(), 1);
-        QVERIFY(m_errors.first().contains(QStringLiteral("sunucu hatası")));
-        QVERIFY(f.page->totalLabel("geneltoplaml")->text() != before); // line 0 is off
+        QCOMPARE(serverMarks(), (std::vector<int>{0, 0, 1}));
+        QCOMPARE(f.secOnRow(1), 0);
+        QCOMPARE(m_errors, QStringList{QStringLiteral("sunucu hatası")}); // the server's own text
+        const BasketTotals t = sumMarkedLines(serverBasket());
+        QCOMPARE(f.page->totalLabel("geneltoplaml")->text(), formatAmount(t.grandTotal));
     }
 
     void noServerMeansOneMessageAndNoChangedMark() {
@@ -231,6 +231,20 @@ private slots:
         QCOMPARE(f.page->totalLabel("geneltoplaml")->text(), before);
         f.pointAt(m_server->port());
         QCOMPARE(serverMarks(), (std::vector<int>{1, 1, 1}));
+    }
+
+    // With the server down, opening "Sepet" waits once and says so once.
+    void openingTheTabWithTheServerDownSaysSoOnce() {
+        test::MessageBoxAnswerer answerer;
+        unsigned short closed = 0;
+        {
+            test::ScriptedServer gone([](const std::string &) { return std::string(); });
+            closed = gone.port();
+        }
+        Fixture f(closed, m_session, &m_errors);
+        f.page->shown();
+        QCOMPARE(answerer.texts() + m_errors, QStringList{kCannotConnect});
+        QVERIFY(f.page->isEnabled());
     }
 
     void deletionsSayWhatTheServerDid() {
@@ -338,7 +352,7 @@ private slots:
         QCOMPARE(written.read(2), QByteArray("PK"));
     }
 
-    // The connection drops while the order is on its way: the user is told, and the basket
+    // The connection drops as the order is about to go: the user is told once, and the basket
     // keeps every line, here and on the server.
     void aDroppedOrderLosesNoLine() {
         test::MessageBoxAnswerer answerer;
@@ -360,9 +374,10 @@ private slots:
         });
         confirm.start();
         order->sendButton()->click();
-        QVERIFY(!confirm.isActive());
-        QVERIFY(answerer.texts().contains(QStringLiteral("Sipariş Göndermede Hata")));
-        QVERIFY(!m_errors.isEmpty());
+        // The basket is read just before asking: without it there is nothing to confirm.
+        QVERIFY(confirm.isActive());
+        confirm.stop();
+        QCOMPARE(answerer.texts() + m_errors, QStringList{kNoValidAnswer});
         QCOMPARE(f.page->basket().table()->rowCount(), std::size_t(3));
         QCOMPARE(order->noteBox()->toPlainText(), QStringLiteral("acele"));
         QCOMPARE(serverBasket().rowCount(), std::size_t(3));

@@ -56,6 +56,9 @@ TEST(ClientTest, ParametersTravelInDeclarationOrderWithOutSlotsNull) {
     EXPECT_EQ(session.FADI, "BAYI"); // the caller's object is untouched
 
     peer.answer = ScriptedServer::http(R"({"result":[]})");
+    // The scripted peer closes after each answer, and a mark is never sent twice: it goes out
+    // on a new connection.
+    peer.connection.close();
     client.SepetSecimGuncelle(3, 1);
     EXPECT_EQ(peer.lastRequest, R"({"_parameters":[3,1]})");
 

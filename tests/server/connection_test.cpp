@@ -1,5 +1,6 @@
 #include "connection.h"
 #include "errors.h"
+#include "servermethods1client.h"
 #include "support/scriptedserver.h"
 
 #include <boost/asio.hpp>
@@ -199,4 +200,80 @@ TEST(ConnectionTest, ATokenIsOnlyTakenWithTokenCharacters) {
             EXPECT_EQ(connection.token(), "before");
         }
     }
+}
+
+// What reaches the server when it closes a connection under a request. The scripted server
+// answers once per connection and then closes it, as a server closing an idle keep-alive
+// connection does; `drop` makes it take the request and close without answering, as when an
+// answer is lost after the server acted. Only a request that changes nothing, on a connection
+// that has completed an exchange, goes out a second time.
+TEST(ConnectionTest, ARequestIsRepeatedOnlyAfterAnIdleCloseAndNeverWhenItChangesData) {
+    std::mutex mutex;
+    int received = 0;  // guarded by mutex
+    bool drop = false; // guarded by mutex
+    test::ScriptedServer server([&](const test::ScriptedServer::Request &request) {
+        std::lock_guard lock(mutex);
+        ++received;
+        if (drop)
+            return std::string();
+        const bool procedure = request.target().ends_with("/SepetSecimGuncelle");
+        return test::ScriptedServer::http(procedure ? R"({"result":[]})" : R"({"result":["x"]})");
+    });
+    using Call = std::function<void(TServerMethods1Client &)>;
+    const Call echo = [](TServerMethods1Client &c) { EXPECT_EQ(c.EchoString("x"), "x"); };
+    const Call mark = [](TServerMethods1Client &c) { c.SepetSecimGuncelle(3, 1); };
+    const struct {
+        const char *name;
+        bool exchangedBefore; // one whole call on the same connection first
+        bool dropAnswer;
+        Call call;
+        int requests; // that reached the server for the call under test
+        bool succeeds;
+    } cases[] = {
+        {"read after an idle close: once more on a new connection", true, false, echo, 1, true},
+        {"mark after an idle close: not repeated", true, false, mark, 0, false},
+        {"read on a freshly opened connection, answer dropped", false, true, echo, 1, false},
+        {"mark on a freshly opened connection, answer dropped", false, true, mark, 1, false},
+        {"read on a used connection, answer dropped after the idle close", true, true, echo, 1,
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerConnection connection;
+        connection.setParam("HostName", "127.0.0.1");
+        connection.setParam("Port", std::to_string(server.port()));
+        connection.setCallTimeout(std::chrono::seconds(5));
+        TServerMethods1Client client(connection);
+        {
+            std::lock_guard lock(mutex);
+            drop = false;
+        }
+        if (c.exchangedBefore)
+            echo(client);
+        else
+            ASSERT_TRUE(openWithRetries(connection)); // opened, nothing exchanged yet
+        {
+            std::lock_guard lock(mutex);
+            received = 0;
+            drop = c.dropAnswer;
+        }
+        bool succeeded = true;
+        try {
+            c.call(client);
+        } catch (const ConnectionError &) {
+            succeeded = false;
+        }
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(received, c.requests);
+        EXPECT_EQ(succeeded, c.succeeds);
+    }
+}
+
+TEST(ConnectionTest, TheMethodsThatChangeDataAreMarked) {
+    for (const char *name : {"SepetEkle2", "SepetGuncelle2", "SepetSecimGuncelle", "SepetSatirSil",
+                             "SepetHepsiniSil", "SiparisKaydet", "BakiyeDuzenle", "BakiyeDegistir",
+                             "BakiyeFiyatDegistir"})
+        EXPECT_TRUE(methods::changesData(name)) << name;
+    for (const char *name : {"SepetVer2", "StokAraGetir", "TeslimVer", "EchoString", "BuyukGetir"})
+        EXPECT_FALSE(methods::changesData(name)) << name;
 }

@@ -9,10 +9,17 @@
 #include "support/pagefixture.h"
 #include "support/scriptedserver.h"
 
+#include "core/workstation.h"
+#include "server/errors.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QThread>
 #include <QtTest>
 
+#include <functional>
 #include <mutex>
 
 using namespace varnel;
@@ -43,6 +50,15 @@ class ServerCallTest : public QObject {
         }
         if (r.target().ends_with("/EchoString"))
             return ScriptedServer::http(R"({"result":["yankı"]})");
+        if (r.target().ends_with("/SiparisKaydet"))
+            return ScriptedServer::http(R"({"result":[2]})");
+        if (r.target().ends_with("/SepetHepsiniSil"))
+            return ScriptedServer::http(R"({"result":[2]})");
+        if (r.target().ends_with("/TeslimVer"))
+            return ScriptedServer::http(
+                R"({"result":[{"columns":[["ID","string"],["ADI","string"]],"rows":1,"data":[["1"],["Gel Al"]]}]})");
+        if (r.target().ends_with("/KargoVer"))
+            return std::string(); // the answer is lost
         return ScriptedServer::http(R"({"error":"Sunucuda bir hata oluştu"})", 500);
     }};
 
@@ -63,6 +79,8 @@ class ServerCallTest : public QObject {
     static std::string reverse(TServerMethods1Client &client) { return client.ReverseString("x"); }
 
 private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); } // the log stays out of ~
+
     void aCallAnswersAndLeavesTheConnectionClosed() {
         Client client(m_server.port());
         test::MessageBoxAnswerer answerer;
@@ -123,6 +141,78 @@ private slots:
         QTRY_COMPARE(answerer.texts(), QStringList{kCannotConnect});
         QCOMPARE(answerer.seen().first().caption, QStringLiteral("Hata"));
         QVERIFY(client.errors.isEmpty());
+    }
+
+    // Whatever went wrong under a call, the user reads the program's Turkish text or the
+    // server's own message, never a developer's text; the detail is in the log of the user's
+    // data folder. Each is an outcome the page cannot take for a refusal.
+    void theUserReadsTurkishAndTheDetailIsLogged() {
+        QFile::remove(settingsFolder() + QStringLiteral("/hata.log"));
+        Client client(m_server.port());
+        test::MessageBoxAnswerer answerer;
+        using Call = std::function<CallResult<NoValue>(ServerCalls &)>;
+        const struct {
+            const char *name;
+            Call call;
+            QString told;
+            const char *logged; // in the log, "" when nothing is
+            bool unknown;       // the server may have acted
+        } cases[] = {
+            {"server's message", [](ServerCalls &c) { return c.onMain([](TServerMethods1Client &s) { s.ReverseString("x"); }, OnFailure::Quiet); },
+             QStringLiteral("Sunucuda bir hata oluştu"), "", false},
+            {"boolean answered as 2", [](ServerCalls &c) { return c.onMain([](TServerMethods1Client &s) { s.SiparisKaydet(std::nullopt, 1, 1, 1, "", 1, 1); }, OnFailure::Quiet); },
+             kNoValidAnswer, "SiparisKaydet: expected true or false", true},
+            {"0 or 1 answered as 2", [](ServerCalls &c) { return c.onMain([](TServerMethods1Client &s) { zeroOrOne(s.SepetHepsiniSil(std::nullopt), "SepetHepsiniSil"); }, OnFailure::Quiet); },
+             kNoValidAnswer, "SepetHepsiniSil: expected 0 or 1, got 2", true},
+            {"id column as text", [](ServerCalls &c) { return c.onMain([](TServerMethods1Client &s) { expectColumnAt(s.TeslimVer(), 0, CellRead::Integer); }, OnFailure::Quiet); },
+             kNoValidAnswer, "column ID is string, expected an integer", true},
+            {"answer lost", [](ServerCalls &c) { return c.onMain([](TServerMethods1Client &s) { s.KargoVer(); }, OnFailure::Quiet); },
+             kNoValidAnswer, "end of stream", true},
+        };
+        for (const auto &c : cases) {
+            const QByteArray name(c.name);
+            client.errors.clear();
+            const auto result = c.call(client.calls);
+            QVERIFY2(result.error(), name);
+            QCOMPARE(result.isOutcomeUnknown(), c.unknown);
+            client.calls.report(result);
+            QVERIFY2(client.errors == QStringList{c.told}, name + ": " + client.errors.join(" | ").toUtf8());
+            QFile log(settingsFolder() + QStringLiteral("/hata.log"));
+            const QString logged = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+            if (*c.logged)
+                QVERIFY2(logged.contains(QString::fromUtf8(c.logged)), name + ": " + logged.toUtf8());
+        }
+        QVERIFY(answerer.texts().isEmpty());
+    }
+
+    // A busy call blocks the page while it runs, gives the answer afterwards and gives the page
+    // back; a held answer ends at the action timeout, not at the connection's 120 s.
+    void aBusyCallBlocksThePageUntilItsAnswer() {
+        Client client(m_server.port());
+        QWidget page;
+        bool disabledMeanwhile = false;
+        QTimer look;
+        look.setInterval(1);
+        connect(&look, &QTimer::timeout, this, [&] { disabledMeanwhile |= !page.isEnabled(); });
+        look.start();
+        const auto answer = client.calls.whileBusy({&page, nullptr}, [](TServerMethods1Client &s) {
+            QThread::msleep(50);
+            return s.EchoString("x");
+        });
+        QCOMPARE(*answer, std::string("yankı"));
+        QVERIFY(disabledMeanwhile);
+        QVERIFY(page.isEnabled());
+
+        QTcpServer holding; // takes the connection and never answers
+        QVERIFY(holding.listen(QHostAddress::LocalHost));
+        Client held(holding.serverPort());
+        held.calls.setActionTimeout(std::chrono::milliseconds(300));
+        QElapsedTimer clock;
+        clock.start();
+        const auto timedOut = held.calls.whileBusy({&page, nullptr}, echo);
+        QVERIFY(timedOut.isOutcomeUnknown());
+        QVERIFY(clock.elapsed() < 5000);
+        QVERIFY(page.isEnabled());
     }
 
     // The call runs on a worker with a copy of the connection; its typed result reaches the

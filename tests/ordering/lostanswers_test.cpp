@@ -1,0 +1,259 @@
+// The basket page against the real server through a proxy that lets the server act and then
+// loses, holds or spoils its answer. One table: what the user does, which answer is spoiled,
+// what the user is told and what the store holds afterwards. Nothing is ordered twice, no
+// order differs from the one confirmed, and no spoiled answer ends the program.
+
+#include "appserver/store/stores.h"
+#include "core/formats.h"
+#include "catalogue/stockdetaildialog.h"
+#include "ordering/basket.h"
+#include "ordering/basketlineeditor.h"
+#include "ordering/basketpage.h"
+#include "ordering/orderconfirmation.h"
+#include "ordering/orderpanel.h"
+#include "server/servermethods1client.h"
+#include "shell/servercall.h"
+#include "support/faultproxy.h"
+#include "support/messagebox_answerer.h"
+#include "support/pagefixture.h"
+#include "support/testserver.h"
+#include "widgets/datagrid.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace varnel;
+using Fault = test::FaultProxy::Fault;
+using namespace std::chrono_literals;
+
+namespace {
+
+// What the user does on the basket page.
+enum class Action {
+    Open,        // opens "Sepet"
+    Order,       // sends the marked line
+    MarkAndOrder, // ticks the unmarked line, then sends
+    DeleteLine,  // deletes the first line
+    AddPart,     // puts part 3 into the basket through the stock detail dialog
+};
+
+// Part 3 as the stock list has it, with the columns putting it into the basket reads.
+DataTable partThree() {
+    DataTable t;
+    const struct {
+        const char *name;
+        ColumnType type;
+    } columns[] = {{"STOK_STOKNO", ColumnType::Int32}, {"BARKOD", ColumnType::String},
+                   {"ADI", ColumnType::String},        {"KDV", ColumnType::Float64},
+                   {"FIYAT", ColumnType::Float64},     {"KDVDAHIL", ColumnType::Float64},
+                   {"NETFIYAT", ColumnType::Float64},  {"K", ColumnType::Int32}};
+    for (const auto &c : columns)
+        t.addColumn(c.name, c.type);
+    const std::size_t row = t.appendRow();
+    t.setInteger(row, 0, 3);
+    t.setText(row, 1, "");
+    t.setText(row, 2, "");
+    t.setNumber(row, 3, 20);
+    t.setNumber(row, 4, 100);
+    t.setNumber(row, 5, 120);
+    t.setNumber(row, 6, 100);
+    t.setInteger(row, 7, 0);
+    return t;
+}
+
+} // namespace
+
+class LostAnswersTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    std::string m_db;
+    std::unique_ptr<appserver::AppServer> m_server;
+    std::unique_ptr<store::Stores> m_store;
+    TSonucBilgisi m_session;
+    std::string m_token;
+
+    // Two lines, parts 1 and 6; the first marked, the second not.
+    void twoLines() {
+        TSonucBilgisi copy = m_session;
+        ServerConnection c;
+        test::pointAt(c, *m_server);
+        c.setToken(m_token);
+        TServerMethods1Client client(c);
+        client.SepetHepsiniSil(copy);
+        store::BasketLineValues v;
+        v.placedBy = m_session.FSirano;
+        v.vatRate = 20;
+        for (const auto &[part, qty, price] : {std::tuple{1, 1.0, 1234.50}, std::tuple{6, 2.0, 4.69}}) {
+            v.quantity = qty;
+            v.unitPrice = price;
+            QVERIFY(m_store->basket.add(m_session.FCARINO, part, "", "", v, 0));
+        }
+        const DataTable lines = client.SepetVer2(m_session.FCARINO);
+        client.SepetSecimGuncelle(std::int32_t(lines.integer(1, lines.requireColumn("SIRANO"))), 0);
+    }
+
+    std::size_t serverLines() {
+        ServerConnection c;
+        test::pointAt(c, *m_server);
+        c.setToken(m_token);
+        return TServerMethods1Client(c).SepetVer2(m_session.FCARINO).rowCount();
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        m_db = (m_folder.path() + "/demo.db").toStdString();
+        store::createDemoDatabase(m_db, 200, 1);
+        m_server = test::startTestServer(m_db);
+        m_store = store::openStores(m_db);
+        m_session = m_store->accounts.workstationAccount("DEMO-BAYI").value().session;
+        m_token = m_store->accounts.openSession(m_session.FSirano);
+    }
+
+    void theUserIsToldTheTruthAndNothingIsOrderedTwice() {
+        const struct {
+            const char *name;
+            Action action;
+            const char *method; // whose answer is spoiled
+            test::FaultProxy::Rule rule;
+            QString told;       // the one message the user sees ("" for none)
+            std::size_t orders; // stored afterwards
+            std::size_t linesLeft;
+        } cases[] = {
+            {"order passes", Action::Order, "", {}, "Siparişiniz Gönderildi !", 1, 1},
+            {"order stored, answer dropped", Action::Order, "SiparisKaydet", {Fault::DropAnswer},
+             "Siparişiniz Gönderildi !", 1, 1},
+            {"order stored, server stalls past the timeout", Action::Order, "SiparisKaydet",
+             {Fault::Stall}, "Siparişiniz Gönderildi !", 1, 1},
+            {"order stored, answer out of contract", Action::Order, "SiparisKaydet",
+             {Fault::Rewrite, "true", "1"}, "Siparişiniz Gönderildi !", 1, 1},
+            {"mark stored, answer dropped, then ordered", Action::MarkAndOrder,
+             "SepetSecimGuncelle", {Fault::DropAnswer}, "Siparişiniz Gönderildi !", 1, 0},
+            {"basket with SEC as a real number", Action::Open, "SepetVer2",
+             {Fault::Rewrite, R"(["SEC","int32"])", R"(["SEC","float64"])"}, kNoValidAnswer, 0, 2},
+            {"basket with an ID as text", Action::Open, "SepetVer2",
+             {Fault::Rewrite, R"(["SIRANO","int32"])", R"(["SIRANO","string"])"}, kNoValidAnswer,
+             0, 2},
+            {"delivery kinds with the id as text", Action::Open, "TeslimVer",
+             {Fault::Rewrite, R"(["ID","int32"])", R"(["ID","string"])"}, kNoValidAnswer, 0, 2},
+            {"line deleted, answer dropped", Action::DeleteLine, "SepetSatirSil",
+             {Fault::DropAnswer}, "Satır silindi !", 0, 1},
+            {"line deleted, answered 2", Action::DeleteLine, "SepetSatirSil",
+             {Fault::Rewrite, "[1]", "[2]"}, "Satır silindi !", 0, 1},
+            {"part added, answer dropped", Action::AddPart, "SepetEkle2", {Fault::DropAnswer}, "",
+             0, 3},
+            {"part added, answered 2", Action::AddPart, "SepetEkle2", {Fault::Rewrite, "[1]", "[2]"},
+             "", 0, 3},
+            {"part added, server stalls past the timeout", Action::AddPart, "SepetEkle2",
+             {Fault::Stall}, "", 0, 3},
+        };
+        for (const auto &c : cases) {
+            const QByteArray name(c.name);
+            twoLines();
+            const std::size_t ordersBefore = m_store->orders.orders(m_session.FCARINO).size();
+            test::FaultProxy proxy(m_server->port(), 2500ms);
+            if (*c.method)
+                proxy.spoil(c.method, c.rule);
+
+            QStringList errors;
+            test::MessageBoxAnswerer answerer;
+            test::PageSurroundings f(test::loopbackContext(proxy.port(), proxy.port(), &errors),
+                                     m_session, m_token);
+            f.calls.setActionTimeout(1000ms);
+            auto *page = new BasketPage(f.context());
+            f.pages.addTab(page, QStringLiteral("Sepet"));
+            f.pages.resize(1300, 700);
+            f.pages.show();
+            page->shown();
+
+            OrderPanel *order = page->orderPanel();
+            QString confirmed; // the confirmation's text
+            QTimer confirm;
+            confirm.setInterval(20);
+            connect(&confirm, &QTimer::timeout, this, [&] {
+                if (auto *dialog = qobject_cast<OrderConfirmationDialog *>(QApplication::activeModalWidget())) {
+                    confirm.stop();
+                    confirmed = dialog->summaryLabel->text();
+                    dialog->yesButton->click();
+                }
+            });
+            const auto send = [&] {
+                order->chooseCargoKind(0);
+                order->companyBox()->setCurrentIndex(1);
+                confirm.start();
+                order->sendButton()->click();
+            };
+            switch (c.action) {
+            case Action::Open:
+                // The basket and the choices come in one call: none of them is filled.
+                QVERIFY2(order->deliveryEntries().isEmpty() && order->cargoKindEntries().isEmpty(),
+                         name);
+                QVERIFY2(!page->basket().open(), name);
+                break;
+            case Action::Order:
+                send();
+                break;
+            case Action::MarkAndOrder: {
+                DataGrid *grid = page->grid();
+                const int row = grid->model()->viewRow(1);
+                grid->view()->setCurrentIndex(grid->model()->index(row, grid->columnOfKey("SEC")));
+                page->onChangeLine();
+                send();
+                break;
+            }
+            case Action::AddPart: {
+                QTimer detail;
+                detail.setInterval(20);
+                connect(&detail, &QTimer::timeout, this, [&] {
+                    if (auto *dialog = qobject_cast<StockDetailDialog *>(QApplication::activeModalWidget())) {
+                        detail.stop();
+                        dialog->quantity->setValue(2);
+                        dialog->addButton->click();
+                    }
+                });
+                detail.start();
+                const PageContext context = f.context();
+                BasketLineEditor(context, page->basket(), page).chooseFromStockList(partThree(), 0);
+                QVERIFY2(!detail.isActive(), name);
+                QVERIFY2(page->basket().lineOf(3), name); // the line the server stored is shown
+                break;
+            }
+            case Action::DeleteLine:
+                answerer.answerWith({QStringLiteral("Evet")});
+                page->grid()->selectSourceRow(0);
+                page->onDeleteLine();
+                break;
+            }
+
+            QStringList told = answerer.texts() + errors;
+            if (c.action == Action::MarkAndOrder) // the lost mark answer is said too
+                told.removeAll(kNoValidAnswer);
+            told.removeAll(QStringLiteral("Satırı silmek istiyor musunuz ")); // the question
+            QVERIFY2(told == (c.told.isEmpty() ? QStringList() : QStringList{c.told}),
+                     name + ": " + told.join(" | ").toUtf8());
+            const auto orders = m_store->orders.orders(m_session.FCARINO);
+            QVERIFY2(orders.size() - ordersBefore == c.orders, name);
+            QVERIFY2(proxy.requests("SiparisKaydet") <= 1, name); // never sent twice
+            QVERIFY2(serverLines() == c.linesLeft, name);
+            if (c.orders == 1 && orders.size() > ordersBefore) {
+                // The order stored is the one confirmed: its total is the total the user saw.
+                const auto &stored = orders.back();
+                const QString total = formatAmount(double(stored.net + stored.vat) / 100.0);
+                QVERIFY2(confirmed.contains(QStringLiteral("Tutar    : ") + total),
+                         name + ": " + confirmed.toUtf8() + " / " + total.toUtf8());
+            }
+            QVERIFY2(page->isEnabled(), name); // the busy state ends
+        }
+    }
+};
+
+QTEST_MAIN(LostAnswersTest)
+#include "lostanswers_test.moc"
