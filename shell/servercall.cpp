@@ -5,6 +5,7 @@
 #include "shell/messagedialog.h"
 #include "widgets/busyindicator.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QTextStream>
@@ -61,6 +62,9 @@ void showCannotConnect() {
 BusyState::BusyState(BusyTarget target) : m_page(target.page), m_image(target.image) {
     if (m_page) {
         m_wasEnabled = m_page->isEnabled();
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && focus->window() == m_page->window())
+            m_focus = focus;
         m_page->setEnabled(false);
     }
     if (m_image)
@@ -70,8 +74,16 @@ BusyState::BusyState(BusyTarget target) : m_page(target.page), m_image(target.im
 BusyState::~BusyState() {
     if (m_image)
         m_image->stop();
-    if (m_page)
-        m_page->setEnabled(m_wasEnabled);
+    if (!m_page)
+        return;
+    m_page->setEnabled(m_wasEnabled);
+    // Disabling took the focus, and a disabled window may lose its activation to nobody: both
+    // come back, so that the keyboard goes on where it was.
+    QWidget *window = m_page->window();
+    if (!QApplication::activeWindow() && window->isVisible())
+        window->activateWindow();
+    if (m_focus && m_focus->isEnabled())
+        m_focus->setFocus();
 }
 
 } // namespace detail

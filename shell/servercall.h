@@ -132,6 +132,7 @@ public:
 
 private:
     QPointer<QWidget> m_page;
+    QPointer<QWidget> m_focus;
     bool m_wasEnabled = true;
     BusyIndicator *m_image;
 };
