@@ -187,22 +187,22 @@ void StockListPage::windowWidthChanged(int width) {
             m_grid->setColumnVisible(QString::fromLatin1(field), wide);
     m_grid->setColumnVisible(kPriceBlock, !wide);
     m_grid->setDefaultRowHeight(wide ? 60 : 100);
-    m_grid->applyWeightedLayout(width);
-    if (!wide) {
-        const struct {
-            const char *field;
-            int width;
-        } fixed[] = {{"OEM1", 80}, {"OEM2", 70}, {"OEM3", 70}, {"OZELKOD", 60}};
-        for (const auto &f : fixed) {
-            const int column = m_grid->model()->columnOf(QString::fromLatin1(f.field));
-            if (column >= 0)
-                m_grid->view()->setColumnWidth(column, f.width);
-        }
-        const int block = m_grid->columnOfKey(kPriceBlock);
-        if (block >= 0)
-            m_grid->view()->setColumnWidth(
-                block, 150 - style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    if (wide) {
+        m_grid->setFixedWidths({});
+    } else {
+        // The narrow layout's fixed columns take their widths first and the rest share what is
+        // left, so nothing goes behind a scroll bar; the price block is as wide as its longest
+        // line, so that each of its lines stays whole.
+        const QFontMetrics metrics(m_grid->view()->font());
+        const int block = qMax(150 - style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                               metrics.horizontalAdvance(QStringLiteral("Kampanyalı Fiyat: 9.999.999,99")) + 20);
+        m_grid->setFixedWidths({{QStringLiteral("OEM1"), 80},
+                                {QStringLiteral("OEM2"), 70},
+                                {QStringLiteral("OEM3"), 70},
+                                {QStringLiteral("OZELKOD"), 60},
+                                {kPriceBlock, block}});
     }
+    m_grid->applyWeightedLayout(width);
     m_grid->resumeUpdates();
 }
 

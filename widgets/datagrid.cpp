@@ -379,17 +379,33 @@ void DataGrid::applyWeightedLayout(int windowWidth) {
         widenAmountColumns();
         return;
     }
+    // Columns with a width of their own take it first; the others share what is left.
     int weights = 0;
-    for (int c = 0; c < columns.size(); ++c)
-        if (!m_view->isColumnHidden(c))
+    int available = width() - m_slack;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (m_view->isColumnHidden(c))
+            continue;
+        if (const auto fixed = m_fixedWidths.find(c); fixed != m_fixedWidths.end())
+            available -= fixed.value();
+        else
             weights += qMax(0, columns[c].weight);
-    if (weights == 0)
-        return;
-    const int unit = qMax(0, width() - m_slack) / weights;
-    for (int c = 0; c < columns.size(); ++c)
-        if (!m_view->isColumnHidden(c))
-            m_header->resizeSection(c, qMax(0, columns[c].weight) * unit);
+    }
+    const int unit = weights > 0 ? qMax(0, available) / weights : 0;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (m_view->isColumnHidden(c))
+            continue;
+        const auto fixed = m_fixedWidths.find(c);
+        m_header->resizeSection(c, fixed != m_fixedWidths.end() ? fixed.value()
+                                                                 : qMax(0, columns[c].weight) * unit);
+    }
     widenAmountColumns();
+}
+
+void DataGrid::setFixedWidths(const QHash<QString, int> &widths) {
+    m_fixedWidths.clear();
+    for (auto it = widths.cbegin(); it != widths.cend(); ++it)
+        if (const int column = columnOfKey(it.key()); column >= 0)
+            m_fixedWidths.insert(column, it.value());
 }
 
 // An amount or a sum is never cut: a number column is at least as wide as its widest measured

@@ -68,6 +68,9 @@ public:
     void applyWeightedLayout(int windowWidth);
     // The stock list's variant: weights at every width, with its own slack (30 by default).
     void keepWeightsWhenNarrow(int slack);
+    // Columns (by field, or a drawn column's caption) that keep these widths in the weighted
+    // layout; the other shown columns share the rest by weight. Empty: every column by weight.
+    void setFixedWidths(const QHash<QString, int> &widths);
 
     void suspendUpdates();
     void resumeUpdates();
@@ -112,6 +115,7 @@ private:
     std::shared_ptr<const DataTable> m_pendingTable;
     int m_windowWidth = 0;
     bool m_weightsWhenNarrow = false;
+    QHash<int, int> m_fixedWidths; // model column → pixels
     int m_slack = kLayoutSlack;
 
     friend class GridFooter;

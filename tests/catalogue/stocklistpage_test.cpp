@@ -4,6 +4,7 @@
 #include "support/pagefixture.h"
 #include "widgets/busyindicator.h"
 #include "widgets/datagrid.h"
+#include "widgets/gridheaderview.h"
 
 #include <QTableView>
 #include <QtTest>
@@ -33,6 +34,7 @@ private slots:
     void layout_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("wide");
+        QTest::newRow("1024 is narrow") << 1024 << false;
         QTest::newRow("1152 is narrow") << 1152 << false;
         QTest::newRow("1153 is wide") << 1153 << true;
     }
@@ -44,12 +46,27 @@ private slots:
         auto *page = new StockListPage(window.context(&busy));
         window.pages.addTab(page, "Stok Listesi");
         window.pages.resize(width, 600);
+        window.pages.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.pages));
         page->windowWidthChanged(width);
         DataGrid *grid = page->grid();
         for (const char *field : {"LISTEFIYAT1", "KAMPFIYAT", "NETFIYAT", "KDVDAHIL"})
             QCOMPARE(!grid->view()->isColumnHidden(grid->columnOfKey(field)), wide);
         QCOMPARE(!grid->view()->isColumnHidden(grid->columnOfKey("Fiyat Bilgisi")), !wide);
         QCOMPARE(grid->defaultRowHeight(), wide ? 60 : 100);
+
+        // Nothing goes behind a horizontal scroll bar, and every line of the price block is whole.
+        int total = 0;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (!grid->view()->isColumnHidden(c))
+                total += grid->header()->sectionSize(c);
+        QVERIFY2(total <= grid->view()->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(total).arg(grid->view()->viewport()->width())));
+        if (!wide) {
+            const int block = grid->header()->sectionSize(grid->columnOfKey("Fiyat Bilgisi"));
+            const QString longest = QStringLiteral("Kampanyalı Fiyat: 1.234.567,89");
+            QVERIFY(block - 20 >= QFontMetrics(grid->view()->font()).horizontalAdvance(longest));
+        }
 
         // For kind 4 the campaign price stays hidden in the wide layout too.
         page->applyUserKind(4);
