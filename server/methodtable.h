@@ -257,8 +257,15 @@ constexpr const MethodSpec *find(std::string_view name) {
     return nullptr;
 }
 
-static_assert(std::ranges::all_of(kChangingData,
-                                  [](std::string_view name) { return find(name) != nullptr; }),
+// Compares names only: a pointer comparison is no constant expression in sanitized builds.
+constexpr bool inTable(std::string_view name) {
+    for (const MethodSpec &spec : kAll)
+        if (spec.name == name)
+            return true;
+    return false;
+}
+
+static_assert(std::ranges::all_of(kChangingData, inTable),
               "a data-changing method missing from the method table");
 
 } // namespace methods
