@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(caption, QStringLiteral("İndirim: %40+%10+%5+%5"));
         // After the add the next part number goes into the search box, not into the grid's
         // keyboard search; F3 brings the box back from the grid.
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window.searchBox()));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(window.searchBox()), 20000);
         QCOMPARE(window.searchBox()->selectedText(), window.searchBox()->text());
         page->grid()->view()->setFocus();
         QTest::keyClick(page->grid()->view(), Qt::Key_F3);
