@@ -8,6 +8,7 @@
 #include "shell/pagehost.h"
 #include "shell/signindialog.h"
 #include "shell/termination.h"
+#include "widgets/pagetabs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTabWidget>
 
 namespace varnel {
 

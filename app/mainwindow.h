@@ -14,9 +14,10 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTabWidget;
 
 namespace varnel {
+
+class PageTabs;
 
 class BusyIndicator;
 class Page;
@@ -37,7 +38,7 @@ public:
     ServerConnection &connection() { return m_connection; }
     const TSonucBilgisi &session() const { return m_session; }
 
-    QTabWidget *pages() const { return m_pages; }
+    PageTabs *pages() const { return m_pages; }
     QMenu *generalMenu() const { return m_menu; }
     QAction *reportsAction() const { return m_reports; }
     QPushButton *otherCustomerButton() const { return m_otherCustomer; }
@@ -79,7 +80,7 @@ private:
     QLabel *m_salespersonLabel = nullptr;
     QLineEdit *m_searchBox = nullptr;
     QPushButton *m_otherCustomer = nullptr;
-    QTabWidget *m_pages = nullptr;
+    PageTabs *m_pages = nullptr;
     QMenu *m_menu = nullptr;
     QAction *m_reports = nullptr;
     QAction *m_webSite = nullptr;

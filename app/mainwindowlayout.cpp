@@ -7,7 +7,7 @@
 #include "catalogue/searchtext.h"
 #include "shell/page.h"
 #include "shell/pagehost.h"
-#include "widgets/badgetabbar.h"
+#include "widgets/pagetabs.h"
 #include "widgets/busyindicator.h"
 #include "widgets/statusicons.h"
 
@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
-#include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -64,12 +63,8 @@ void MainWindow::buildLayout() {
     upperBanner->setFixedHeight(0); // grows when a banner is loaded
     column->addWidget(upperBanner);
 
-    m_pages = new BadgeTabWidget(central);
+    m_pages = new PageTabs(central);
     m_pages->setObjectName(QStringLiteral("pages"));
-    m_pages->setIconSize(QSize(20, 20));
-    // All nine tabs stay in sight on a wide screen; a narrow one scrolls them rather than
-    // making the window wider than the screen.
-    m_pages->setUsesScrollButtons(true);
     buildPages();
     column->addWidget(m_pages, 1);
 
@@ -93,7 +88,7 @@ void MainWindow::buildPages() {
         m_pageList.push_back(page);
     }
     m_pages->setCurrentIndex(0);
-    connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
+    connect(m_pages, &PageTabs::currentChanged, this, [this](int index) {
         if (index >= 0 && std::size_t(index) < m_pageList.size())
             m_pageList[std::size_t(index)]->shown();
     });

@@ -7,8 +7,8 @@
 #include "catalogue/stocklistpage.h"
 #include "ordering/basketpage.h"
 #include "widgets/datagrid.h"
+#include "widgets/pagetabs.h"
 
-#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -34,7 +34,7 @@ struct WindowRun {
 };
 
 WindowRun showBasket(MainWindow &window) {
-    QTabWidget *tabs = window.pages();
+    PageTabs *tabs = window.pages();
     BasketPage *page = window.page<BasketPage>();
     tabs->setCurrentIndex(0);
     settle();

@@ -1,11 +1,11 @@
 #include "pagehost.h"
+#include "widgets/pagetabs.h"
 
 #include <QLineEdit>
-#include <QTabWidget>
 
 namespace varnel {
 
-PageHost::PageHost(QTabWidget *pages, QLineEdit *searchBox, QObject *parent)
+PageHost::PageHost(PageTabs *pages, QLineEdit *searchBox, QObject *parent)
     : QObject(parent), m_pages(pages), m_searchBox(searchBox) {}
 
 void PageHost::showPage(QWidget *page) { m_pages->setCurrentWidget(page); }

@@ -8,10 +8,11 @@
 #include <memory>
 
 class QLineEdit;
-class QTabWidget;
 class QWidget;
 
 namespace varnel {
+
+class PageTabs;
 
 // What the main window offers its pages, and the requests that pass between pages through it:
 // the window says that a search was asked for, a list page says that an item is to go into the
@@ -19,7 +20,7 @@ namespace varnel {
 class PageHost : public QObject {
     Q_OBJECT
 public:
-    PageHost(QTabWidget *pages, QLineEdit *searchBox, QObject *parent = nullptr);
+    PageHost(PageTabs *pages, QLineEdit *searchBox, QObject *parent = nullptr);
 
     void showPage(QWidget *page);
     void setCaption(QWidget *page, const QString &caption);
@@ -43,7 +44,7 @@ signals:
     void itemChosen(std::shared_ptr<const DataTable> list, std::size_t row);
 
 private:
-    QTabWidget *m_pages;
+    PageTabs *m_pages;
     QLineEdit *m_searchBox;
 };
 

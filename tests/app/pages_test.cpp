@@ -12,9 +12,9 @@
 #include "support/clientsession.h"
 #include "support/messagebox_answerer.h"
 #include "support/testserver.h"
+#include "widgets/pagetabs.h"
 
 #include <QStandardPaths>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -76,7 +76,7 @@ private slots:
         window.resize(1024, 700);
         window.show();
 
-        QTabWidget *tabs = window.pages();
+        PageTabs *tabs = window.pages();
         const auto rows = pageTable();
         QCOMPARE(std::size_t(tabs->count()), rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -15,6 +15,7 @@
 #include "support/messagebox_answerer.h"
 #include "support/pagefixture.h"
 #include "support/testserver.h"
+#include "widgets/pagetabs.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -22,7 +23,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(window.session().FMusteriTipi, 3);
         QCOMPARE(window.session().FDisip, std::string("127.0.0.1"));
         QCOMPARE(window.session().FBILGISAYARID, m_app->workstation.computerId.toStdString());
-        QTabWidget *tabs = window.pages();
+        PageTabs *tabs = window.pages();
         QCOMPARE(tabs->count(), 9);
         const QStringList captions = {"Stok Listesi", "Sepet", "Önceki Siparişler",
                                       "Cari Ekstre", "Yeni Stoklar", "Kampanyalı Stoklar",
@@ -187,7 +187,7 @@ private slots:
         MainWindow window(*m_app);
         QVERIFY(start(window, "BAYI4", "1234"));
         QCOMPARE(window.session().FMusteriTipi, 4);
-        QTabWidget *tabs = window.pages();
+        PageTabs *tabs = window.pages();
         QVERIFY(!tabs->isTabVisible(tabs->indexOf(window.page("skampanyali"))));
         QVERIFY(tabs->isTabVisible(tabs->indexOf(window.page("syeniler"))));
         QVERIFY(!findColumn(window.page<StockListPage>()->grid()->columns(), "KAMPFIYAT")->shown);

@@ -13,6 +13,7 @@
 #include "widgets/amountbox.h"
 #include "widgets/datagrid.h"
 #include "support/messagebox_answerer.h"
+#include "widgets/pagetabs.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardPaths>
-#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -111,7 +111,7 @@ private slots:
         // The part number written with its separators.
         window.searchBox()->setText("0 986-494.123");
         QTest::keyClick(window.searchBox(), Qt::Key_Return);
-        QTabWidget *tabs = window.pages();
+        PageTabs *tabs = window.pages();
         QTRY_VERIFY(tabs->tabText(0).endsWith(QStringLiteral("=Stok Listesi")));
         QVERIFY(window.searchBox()->isEnabled());
         StockListPage *page = window.page<StockListPage>();

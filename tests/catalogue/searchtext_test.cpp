@@ -1,5 +1,5 @@
 #include "catalogue/searchtext.h"
-#include "widgets/badgetabbar.h"
+#include "widgets/pagetabs.h"
 
 #include <QtTest>
 
@@ -67,11 +67,7 @@ private slots:
         QCOMPARE(parsed.title, title);
         QCOMPARE(parsed.count.value_or(-1), count);
         QCOMPARE(parsed.hasBadge(), badge);
-
-        BadgeTabWidget tabs;
-        tabs.addTab(new QWidget, caption);
-        QCOMPARE(tabs.badgeTabBar()->shownText(0),
-                 badge ? QStringLiteral("%1 (%2)").arg(title).arg(count) : title);
+        QCOMPARE(parsed.badgeText(), badge ? QStringLiteral("(%1)").arg(count) : QString());
     }
 };
 

@@ -18,6 +18,7 @@
 #include "support/testserver.h"
 #include "widgets/datagrid.h"
 #include "support/messagebox_answerer.h"
+#include "widgets/pagetabs.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -28,7 +29,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>

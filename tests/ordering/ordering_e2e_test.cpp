@@ -17,6 +17,7 @@
 #include "support/testserver.h"
 #include "widgets/datagrid.h"
 #include "support/messagebox_answerer.h"
+#include "widgets/pagetabs.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -26,7 +27,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardPaths>
-#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -108,7 +108,7 @@ private slots:
         QVERIFY(!detail.isActive());
 
         // "Sepet": both lines, both marked.
-        QTabWidget *tabs = window.pages();
+        PageTabs *tabs = window.pages();
         BasketPage *basket = window.page<BasketPage>();
         tabs->setCurrentWidget(basket);
         QCOMPARE(tabs->tabText(tabs->indexOf(basket)), QStringLiteral("2=Sepet"));

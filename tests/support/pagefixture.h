@@ -10,10 +10,10 @@
 #include "shell/page.h"
 #include "shell/pagehost.h"
 #include "shell/servercall.h"
+#include "widgets/pagetabs.h"
 
 #include <QLineEdit>
 #include <QStringList>
-#include <QTabWidget>
 
 #include <string>
 
@@ -44,7 +44,7 @@ struct PageSurroundings {
     AppContext app;
     ServerConnection connection;
     TSonucBilgisi session;
-    QTabWidget pages;
+    PageTabs pages;
     QLineEdit searchBox;
     PageHost host{&pages, &searchBox};
     ServerCalls calls{connection, app};
