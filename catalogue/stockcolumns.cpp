@@ -36,7 +36,7 @@ GridColumns stockListColumns() {
         {"FIYAT", "Liste Fiyatı", 2, false, true, D::Number},
         {"Y", "Yeni", 1, true, true, D::NewIcon},
         {"K", "Kampanyalı", 1, true, true, D::CampaignIcon},
-        {"INDIRIMYAZI", "İndirim Oran", 2, true, true, D::Text},
+        {"INDIRIMYAZI", "İndirim Oran", 2, true, true, D::Text, true},
         {"NETFIYAT", "Net Fiyatı", 2, false, true, D::Number},
         {"KDVDAHIL", "KDV Dahil Fiyat", 3, false, true, D::Number},
         {"", "Fiyat Bilgisi", 2, true, true, D::PriceBlock},

@@ -12,8 +12,11 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QHelpEvent>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextLayout>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -80,6 +83,24 @@ private:
     QString m_typed;
 };
 
+// Whether `text` shows whole in a cell of `area`, wrapped at spaces when `wrap`.
+bool textFits(const QString &text, const QFont &font, const QSize &area, bool wrap) {
+    QTextOption option;
+    option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+    QTextLayout layout(text, font);
+    layout.setTextOption(option);
+    qreal height = 0;
+    qreal widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(area.width());
+        height += line.height();
+        widest = qMax(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return widest <= area.width() && height <= area.height();
+}
+
 // Paints the house row colours itself so that they do not depend on the style; icon columns
 // show only their icon, drawn columns go to the grid's painters.
 class GridDelegate : public QStyledItemDelegate {
@@ -121,6 +142,8 @@ public:
         }
         opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
         opt.features &= ~QStyleOptionViewItem::Alternate;
+        if (display == ColumnDisplay::Text)
+            opt.features |= QStyleOptionViewItem::WrapText;
         opt.backgroundBrush = Qt::NoBrush;
         const QWidget *widget = opt.widget;
         QStyle *style = widget ? widget->style() : QApplication::style();
@@ -132,6 +155,27 @@ public:
         if (isIconDisplay(display) || display == ColumnDisplay::CheckBox)
             return QSize(36, option.rect.height());
         return QStyledItemDelegate::sizeHint(option, index);
+    }
+
+    // A cell whose text does not show whole tells it as a tooltip.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override {
+        const ColumnDisplay display = m_grid->model()->gridColumn(index.column()).display;
+        const bool textual = display == ColumnDisplay::Text || display == ColumnDisplay::Number;
+        if (event->type() != QEvent::ToolTip || !textual || m_grid->cellPainter(index.column()))
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QWidget *widget = opt.widget;
+        const QStyle *style = widget ? widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QSize area = opt.rect.adjusted(margin, 0, -margin, 0).size();
+        if (opt.text.isEmpty() || textFits(opt.text, opt.font, area, display == ColumnDisplay::Text)) {
+            QToolTip::hideText();
+            return false;
+        }
+        QToolTip::showText(event->globalPos(), opt.text, view->viewport(), opt.rect);
+        return true;
     }
 
 private:
@@ -379,25 +423,44 @@ void DataGrid::applyWeightedLayout(int windowWidth) {
         widenAmountColumns();
         return;
     }
-    // Columns with a width of their own take it first; the others share what is left.
-    int weights = 0;
+    // Columns with a width of their own take it first; the others share what is left by
+    // weight, none narrower than its caption.
     int available = width() - m_slack;
+    QHash<int, int> widths;
+    QList<int> weighted;
     for (int c = 0; c < columns.size(); ++c) {
         if (m_view->isColumnHidden(c))
             continue;
-        if (const auto fixed = m_fixedWidths.find(c); fixed != m_fixedWidths.end())
+        if (const auto fixed = m_fixedWidths.find(c); fixed != m_fixedWidths.end()) {
+            widths.insert(c, fixed.value());
             available -= fixed.value();
-        else
+        } else {
+            weighted.append(c);
+        }
+    }
+    int unit = 0;
+    for (bool settled = false; !settled;) {
+        int weights = 0;
+        for (int c : weighted)
             weights += qMax(0, columns[c].weight);
+        unit = weights > 0 ? qMax(0, available) / weights : 0;
+        settled = true;
+        for (auto it = weighted.begin(); it != weighted.end();) {
+            const int least = m_header->captionWidth(*it);
+            if (qMax(0, columns[*it].weight) * unit >= least) {
+                ++it;
+                continue;
+            }
+            widths.insert(*it, least);
+            available -= least;
+            it = weighted.erase(it);
+            settled = false;
+        }
     }
-    const int unit = weights > 0 ? qMax(0, available) / weights : 0;
-    for (int c = 0; c < columns.size(); ++c) {
-        if (m_view->isColumnHidden(c))
-            continue;
-        const auto fixed = m_fixedWidths.find(c);
-        m_header->resizeSection(c, fixed != m_fixedWidths.end() ? fixed.value()
-                                                                 : qMax(0, columns[c].weight) * unit);
-    }
+    for (int c : weighted)
+        widths.insert(c, qMax(0, columns[c].weight) * unit);
+    for (auto it = widths.cbegin(); it != widths.cend(); ++it)
+        m_header->resizeSection(it.key(), it.value());
     widenAmountColumns();
 }
 

@@ -10,13 +10,16 @@
 namespace varnel {
 
 namespace {
-constexpr int kGripMargin = 4; // keeps the section's resize handle usable
+constexpr int kGripMargin = 4;     // keeps the section's resize handle usable
+constexpr int kCaptionPadding = 8; // the section's padding, left and right
+constexpr int kStrip = GridHeaderView::kButtonWidth + kGripMargin;
 }
 
 GridHeaderView::GridHeaderView(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {
     setSectionsClickable(true);
     setHighlightSections(false);
-    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter | Qt::Alignment(Qt::TextWordWrap));
+    viewport()->setMouseTracking(true);
     using namespace gridstyle;
     // The style sheet wins over the application's sheet for this widget.
     setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; color: %2; font-weight: bold;"
@@ -46,32 +49,51 @@ bool GridHeaderView::filterActive(int logicalIndex) const {
     return model() && model()->headerData(logicalIndex, orientation(), DataGridModel::FilterActiveRole).toBool();
 }
 
-QRect GridHeaderView::filterButtonRect(int logicalIndex) const {
+int GridHeaderView::captionWidth(int logicalIndex) const {
+    if (!model())
+        return 0;
+    QFont bold = font();
+    bold.setPixelSize(gridstyle::kFontPixels);
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int widest = 0;
+    const QString caption = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+    for (const QString &word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = qMax(widest, metrics.horizontalAdvance(word));
+    return widest + 2 * kCaptionPadding;
+}
+
+bool GridHeaderView::showsFilterButton(int logicalIndex) const {
     if (logicalIndex < 0 || logicalIndex >= count() || isSectionHidden(logicalIndex) || !filterable(logicalIndex))
-        return {};
-    const int left = sectionViewportPosition(logicalIndex);
+        return false;
     const int width = sectionSize(logicalIndex);
     if (width < kButtonWidth + 2 * kGripMargin)
+        return false;
+    return width - kStrip >= captionWidth(logicalIndex) || logicalIndex == m_hovered || filterActive(logicalIndex);
+}
+
+QRect GridHeaderView::filterButtonRect(int logicalIndex) const {
+    if (!showsFilterButton(logicalIndex))
         return {};
-    return QRect(left + width - kButtonWidth - kGripMargin, 0, kButtonWidth, height());
+    const int left = sectionViewportPosition(logicalIndex);
+    return QRect(left + sectionSize(logicalIndex) - kButtonWidth - kGripMargin, 0, kButtonWidth, height());
 }
 
 QSize GridHeaderView::sectionSizeFromContents(int logicalIndex) const {
     QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
     if (filterable(logicalIndex))
-        size.rwidth() += kButtonWidth + kGripMargin;
+        size.rwidth() += kStrip;
     return size;
 }
 
 void GridHeaderView::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const {
-    if (!filterable(logicalIndex) || rect.width() < kButtonWidth + 2 * kGripMargin) {
+    if (!showsFilterButton(logicalIndex)) {
         QHeaderView::paintSection(painter, rect, logicalIndex);
         return;
     }
     // Caption and sort arrow in the left part, our own strip with the filter arrow on the right.
-    const int strip = kButtonWidth + kGripMargin;
-    QHeaderView::paintSection(painter, rect.adjusted(0, 0, -strip, 0), logicalIndex);
-    const QRect button(rect.right() - strip + 1, rect.top(), strip, rect.height());
+    QHeaderView::paintSection(painter, rect.adjusted(0, 0, -kStrip, 0), logicalIndex);
+    const QRect button(rect.right() - kStrip + 1, rect.top(), kStrip, rect.height());
     painter->save();
     painter->setClipRect(button); // the style leaves the clip on the caption part
     painter->fillRect(button, gridstyle::kHeaderBackground);
@@ -115,6 +137,23 @@ void GridHeaderView::mouseDoubleClickEvent(QMouseEvent *event) {
         return;
     }
     QHeaderView::mouseDoubleClickEvent(event);
+}
+
+void GridHeaderView::mouseMoveEvent(QMouseEvent *event) {
+    const int hovered = logicalIndexAt(event->position().toPoint());
+    if (hovered != m_hovered) {
+        m_hovered = hovered;
+        viewport()->update();
+    }
+    QHeaderView::mouseMoveEvent(event);
+}
+
+bool GridHeaderView::viewportEvent(QEvent *event) {
+    if (event->type() == QEvent::Leave && m_hovered >= 0) {
+        m_hovered = -1;
+        viewport()->update();
+    }
+    return QHeaderView::viewportEvent(event);
 }
 
 } // namespace varnel

@@ -15,6 +15,7 @@
 #include <QProxyStyle>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QToolTip>
 #include <QtTest>
 
 #include <numeric>
@@ -102,6 +103,8 @@ private slots:
     void cellPainterDrawsItsColumn();
     void weightedLayout_data();
     void weightedLayout();
+    void captionsStayWholeWhenNarrow();
+    void cutCellsTellTheirTextAsTooltip();
     void suspendedGridTakesTheTableOnResume();
     void hundredThousandRowsShowFitAndSort();
 };
@@ -164,6 +167,7 @@ void DataGridTest::paintsHouseColours() {
     QCOMPARE(colourAt(3), gridstyle::kOddRow);
     QCOMPARE(colourAt(4), gridstyle::kEvenRow);
 
+    s.grid.header()->resizeSection(ADI, 200); // room for the caption and its arrow
     const QImage header = s.grid.header()->grab().toImage();
     const int left = s.grid.header()->sectionViewportPosition(ADI);
     QCOMPARE(QColor(header.pixel(left + 2, 3)), gridstyle::kHeaderBackground);
@@ -489,17 +493,20 @@ void DataGridTest::weightedLayout() {
     const int hiddenBefore = header->sectionSize(ADET);
     s.grid.applyWeightedLayout(windowWidth);
 
-    // Shown weights: 1 + 3 + 2 + 1 + 1 + 1 + 1 + 2 + 2 = 14; (1000 - 30) / 14 = 69.
-    const int unit = (1000 - DataGrid::kLayoutSlack) / 14;
-    QCOMPARE(unit, 69);
+    // Shown weights: 1 + 3 + 2 + 1 + 1 + 1 + 1 + 2 + 2 = 14; (1000 - 30) / 14 = 69, too narrow
+    // for "Kampanyalı": it takes its caption's width and the other weights, 13, share the rest.
+    QCOMPARE((1000 - DataGrid::kLayoutSlack) / 14, 69);
+    const int campaign = header->captionWidth(K);
+    QVERIFY(campaign > 69);
+    const int unit = (1000 - DataGrid::kLayoutSlack - campaign) / 13;
     int differences = 0;
     for (int c = 0; c < s.grid.model()->columnCount(); ++c) {
         if (view->isColumnHidden(c))
             continue;
         const int fit = fitHint(view, c);
-        const int expected = weighted ? s.grid.columns().at(c).weight * unit : fit;
-        QCOMPARE(header->sectionSize(c), expected);
-        differences += fit != s.grid.columns().at(c).weight * unit;
+        const int weightedWidth = c == K ? campaign : s.grid.columns().at(c).weight * unit;
+        QCOMPARE(header->sectionSize(c), weighted ? weightedWidth : fit);
+        differences += fit != weightedWidth;
     }
     QVERIFY(differences > 0); // the two layouts can be told apart
     QVERIFY(view->isColumnHidden(ADET));
@@ -508,9 +515,82 @@ void DataGridTest::weightedLayout() {
     // Showing a column through the chooser lays the columns out again.
     actionNamed(s.grid.columnChooserActions(), QStringLiteral("Adet"))->trigger();
     if (weighted)
-        QCOMPARE(header->sectionSize(ADI), 3 * ((1000 - DataGrid::kLayoutSlack) / 15));
+        QCOMPARE(header->sectionSize(ADI), 3 * header->sectionSize(ADET));
     else
         QCOMPARE(header->sectionSize(ADET), fitHint(view, ADET));
+}
+
+// A weight too small for a caption gives the caption its width and the others share the rest;
+// the filter arrow of a section too narrow for both shows only under the mouse.
+void DataGridTest::captionsStayWholeWhenNarrow() {
+    Shown s(1000);
+    QVERIFY(QTest::qWaitForWindowExposed(&s.grid));
+    GridHeaderView *header = s.grid.header();
+    s.grid.keepWeightsWhenNarrow(0);
+    s.grid.resize(700, 420);
+    s.grid.applyWeightedLayout(700);
+
+    // Each column is as wide as its caption or as its weight in one common unit.
+    const int unit = header->sectionSize(ADI) / 3;
+    int captionsTaken = 0;
+    int sharingWeights = 0;
+    int total = 0;
+    for (int c = 0; c < s.grid.model()->columnCount(); ++c) {
+        if (s.grid.view()->isColumnHidden(c))
+            continue;
+        const int size = header->sectionSize(c);
+        total += size;
+        QVERIFY2(size >= header->captionWidth(c), qPrintable(QString::number(c)));
+        if (size == s.grid.columns().at(c).weight * unit) {
+            sharingWeights += s.grid.columns().at(c).weight;
+        } else {
+            QCOMPARE(size, header->captionWidth(c));
+            ++captionsTaken;
+        }
+    }
+    QVERIFY(captionsTaken > 0);
+    QCOMPARE(s.grid.width(), 700);
+    QVERIFY2(total <= 700, qPrintable(QString::number(total)));
+    QVERIFY(700 - total < sharingWeights); // nothing left over but the rounding
+
+    // MARKA has weight 2: 80 pixels hold "Marka" but not the arrow beside it.
+    header->resizeSection(MARKA, header->captionWidth(MARKA) + 4);
+    QVERIFY(header->filterButtonRect(MARKA).isEmpty());
+    const QPoint inMarka(header->sectionViewportPosition(MARKA) + 5, header->height() / 2);
+    const auto moveTo = [&](QPoint point) {
+        QMouseEvent move(QEvent::MouseMove, point, header->viewport()->mapToGlobal(point), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &move);
+    };
+    moveTo(inMarka);
+    QVERIFY(!header->filterButtonRect(MARKA).isEmpty());
+    moveTo(QPoint(header->sectionViewportPosition(ADI) + 5, 5));
+    QVERIFY(header->filterButtonRect(MARKA).isEmpty());
+    header->resizeSection(MARKA, header->captionWidth(MARKA) + GridHeaderView::kButtonWidth + 8);
+    QVERIFY(!header->filterButtonRect(MARKA).isEmpty()); // room for both: always there
+}
+
+// The text of a cell that does not show whole comes up as its tooltip; a whole one has none.
+void DataGridTest::cutCellsTellTheirTextAsTooltip() {
+    Shown s(1000);
+    QVERIFY(QTest::qWaitForWindowExposed(&s.grid));
+    QTableView *view = s.grid.view();
+    const auto tooltipAt = [&](int row, int column) {
+        QToolTip::hideText();
+        const QRect cell = view->visualRect(s.grid.model()->index(row, column));
+        QHelpEvent event(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(view->viewport(), &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(tooltipAt(0, ADI), QString());
+    QCOMPARE(tooltipAt(0, KALAN), QString());
+
+    s.grid.header()->resizeSection(ADI, 40);
+    QCOMPARE(tooltipAt(0, ADI), QStringLiteral("Fren Balatası")); // wrapped, still too long
+    s.grid.header()->resizeSection(KALAN, 12);
+    QCOMPARE(tooltipAt(0, KALAN), QStringLiteral("5,00"));
+    // An icon column says what its icon means.
+    QCOMPARE(tooltipAt(0, DURUM), s.grid.model()->index(0, DURUM).data(Qt::ToolTipRole).toString());
 }
 
 void DataGridTest::suspendedGridTakesTheTableOnResume() {
