@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -107,6 +108,19 @@ void MainWindow::startupLoads() {
         if (isMinimized())
             showMaximized();
     }, m_app.showError);
+}
+
+// Down or Page Down in the search box walks into the list of the page in sight.
+bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_searchBox && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        QWidget *page = m_pages->currentWidget();
+        if ((key == Qt::Key_Down || key == Qt::Key_PageDown) && page && page->focusProxy()) {
+            page->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event) {

@@ -169,6 +169,7 @@ QWidget *MainWindow::buildSearchRow() {
     connect(searchButton, &QToolButton::clicked, this, [this] { m_host->requestSearch(); });
     connect(clearButton, &QToolButton::clicked, this, [this] { m_host->requestClear(); });
     connect(m_searchBox, &QLineEdit::returnPressed, this, [this] { m_host->requestSearch(); });
+    m_searchBox->installEventFilter(this);
     // F3 and Ctrl+F reach the search box from anywhere in the window.
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_F3), QKeySequence(QKeySequence::Find)})
         connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] { m_host->focusSearch(); });

@@ -33,6 +33,7 @@ StockListPage::StockListPage(const PageContext &context, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("stockGrid"));
+    setFocusProxy(m_grid);
     m_grid->setColumns(stockListColumns());
     m_grid->setFooterSummary(QStringLiteral("OEM1"), DataGrid::Summary::Count);
     m_grid->setDefaultRowHeight(40);

@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -60,6 +61,8 @@ BasketPage::BasketPage(const PageContext &context, QWidget *parent)
     m_grid->setFooterSummary(QStringLiteral("MIKTAR"), DataGrid::Summary::Sum);
     m_grid->setFooterSummary(QStringLiteral("NETTUTAR"), DataGrid::Summary::Sum);
     m_grid->installEventFilter(this);
+    m_grid->view()->installEventFilter(this);
+    setFocusProxy(m_grid);
     layout->addWidget(m_grid, 1);
 
     m_contextMenu = new QMenu(this);
@@ -136,8 +139,8 @@ QWidget *BasketPage::buildSelectionBar() {
 QWidget *BasketPage::buildTotalsBox() {
     auto *box = new QGroupBox(QStringLiteral("Tutar"), this);
     box->setObjectName(QStringLiteral("toplamlar"));
-    box->setMinimumWidth(180);
     auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(kBoxMargins);
     const struct {
         TotalRow *row;
         const char *caption;
@@ -165,6 +168,11 @@ QWidget *BasketPage::buildTotalsBox() {
         bold->setFont(font);
     }
     grid->setColumnStretch(1, 1);
+    // Hidden rows keep their share of the width, so the box does not jump when they hide.
+    int captions = 0;
+    for (const auto &r : rows)
+        captions = qMax(captions, r.row->caption->fontMetrics().horizontalAdvance(r.row->caption->text()));
+    grid->setColumnMinimumWidth(0, captions);
     return box;
 }
 
@@ -181,6 +189,21 @@ void BasketPage::setColumnShown(const QString &field, bool shown) {
 bool BasketPage::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_grid && event->type() == QEvent::Resize)
         layoutColumns();
+    // From the keyboard: Space ticks or clears the line's mark, Delete deletes the line.
+    if (watched == m_grid->view() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const qint64 row = m_grid->currentSourceRow();
+        if (key->modifiers() == Qt::NoModifier && row >= 0 && m_basket->open()) {
+            if (key->key() == Qt::Key_Space) {
+                toggleMark(std::size_t(row));
+                return true;
+            }
+            if (key->key() == Qt::Key_Delete) {
+                onDeleteLine();
+                return true;
+            }
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -281,10 +304,13 @@ void BasketPage::onChangeLine() {
         BasketLineEditor(m_context, *m_basket, window()).changeLine(r);
         return;
     }
-    const int after = m_basket->mark(r) == 0 ? 1 : 0;
-    const std::int32_t line = lineNumber(r);
-    if (writeMark(line, after))
-        m_basket->setMark(r, after);
+    toggleMark(r);
+}
+
+void BasketPage::toggleMark(std::size_t row) {
+    const int after = m_basket->mark(row) == 0 ? 1 : 0;
+    if (writeMark(lineNumber(row), after))
+        m_basket->setMark(row, after);
 }
 
 void BasketPage::onMarkAll() { markAll(1); }

@@ -51,6 +51,7 @@ public:
     // read back so that the marks shown are the server's).
     bool writeMark(std::int32_t line, int mark);
     void onChangeLine(); // "Satır Değiştir", and a double-click on a row
+    void toggleMark(std::size_t row);
     void onMarkAll();    // "Hepsini Seç"
     void onUnmarkAll();  // "Seçimleri Kaldır"
     void onDeleteLine(); // "Satır Sil"

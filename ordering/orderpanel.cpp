@@ -77,8 +77,13 @@ OrderPanel::OrderPanel(const PageContext &context, Basket &basket,
     auto makeChoice = [this, row](const char *name, const QString &caption, int width) {
         auto *box = new QGroupBox(caption, this);
         box->setObjectName(QString::fromLatin1(name));
-        box->setFixedWidth(width);
-        new QVBoxLayout(box);
+        // The given width, or what the longest choice needs when it is longer.
+        box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        auto *column = new QVBoxLayout(box);
+        column->setContentsMargins(kBoxMargins);
+        const QMargins margins = column->contentsMargins();
+        column->addSpacerItem(new QSpacerItem(width - margins.left() - margins.right(), 0,
+                                              QSizePolicy::Fixed, QSizePolicy::Fixed));
         auto *buttons = new QButtonGroup(box);
         buttons->setExclusive(true);
         row->addWidget(box);
@@ -92,6 +97,7 @@ OrderPanel::OrderPanel(const PageContext &context, Basket &basket,
 
     auto *kargoBox = new QGroupBox(QStringLiteral("Kargo"), this);
     auto *kargoLayout = new QVBoxLayout(kargoBox);
+    kargoLayout->setContentsMargins(kBoxMargins);
     m_companyBox = new QComboBox(kargoBox);
     m_companyBox->setObjectName(QStringLiteral("kargocombo"));
     m_companyBox->setEditable(false);
@@ -108,6 +114,7 @@ OrderPanel::OrderPanel(const PageContext &context, Basket &basket,
 
     auto *mesajBox = new QGroupBox(QStringLiteral("Mesaj"), this);
     auto *mesajLayout = new QVBoxLayout(mesajBox);
+    mesajLayout->setContentsMargins(kBoxMargins);
     m_note = new QPlainTextEdit(mesajBox);
     m_note->setObjectName(QStringLiteral("aciklamagir"));
     mesajLayout->addWidget(m_note);

@@ -3,6 +3,7 @@
 #include "server/datatable.h"
 #include "shell/page.h"
 
+#include <QMargins>
 #include <QWidget>
 
 #include <functional>
@@ -19,6 +20,10 @@ namespace varnel {
 
 class Basket;
 class TServerMethods1Client;
+
+// The boxes of the basket's lower panel keep narrow margins, so that at 1024 pixels every
+// choice and every total shows whole.
+inline constexpr QMargins kBoxMargins{5, 4, 5, 4};
 
 // The delivery kinds and the cargo kinds (TeslimVer, KargoVer), read by position: an id and a
 // name. A list of another shape is the call's error, so the choices fill together or not at all.

@@ -108,6 +108,18 @@ public:
     explicit GridDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        paintCell(painter, option, index);
+        // The cell the keys act on, while the grid has the focus.
+        if (option.state & QStyle::State_HasFocus) {
+            painter->save();
+            painter->setPen(QPen(gridstyle::kFocusFrame, 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
+            painter->restore();
+        }
+    }
+
+    void paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
         const bool selected = opt.state & QStyle::State_Selected;
@@ -226,7 +238,9 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
     m_view->setHorizontalHeader(m_header);
     m_view->setModel(m_model);
     m_view->setItemDelegate(new GridDelegate(this));
+    setFocusProxy(m_view);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setTabKeyNavigation(false); // Tab leaves the grid for the next control
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setAlternatingRowColors(true);
@@ -239,9 +253,11 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
     using namespace gridstyle;
     m_view->setStyleSheet(QStringLiteral("QTableView { font-size: %1px; background-color: %2;"
                                          " alternate-background-color: %3; selection-background-color: %4;"
-                                         " selection-color: %5; gridline-color: #d6d6d6; }")
+                                         " selection-color: %5; gridline-color: #d6d6d6; }"
+                                         " QTableView:focus { border: 2px solid %6; }")
                               .arg(kFontPixels)
-                              .arg(kOddRow.name(), kEvenRow.name(), kSelectedRow.name(), kSelectedText.name()));
+                              .arg(kOddRow.name(), kEvenRow.name(), kSelectedRow.name(), kSelectedText.name(),
+                                   kFocusFrame.name()));
 
     m_header->setHeaderHeight(kHeaderHeight);
     m_header->setResizeContentsPrecision(kFitPrecision);
