@@ -117,6 +117,7 @@ OrderPanel::OrderPanel(const PageContext &context, Basket &basket,
     mesajLayout->setContentsMargins(kBoxMargins);
     m_note = new QPlainTextEdit(mesajBox);
     m_note->setObjectName(QStringLiteral("aciklamagir"));
+    m_note->setTabChangesFocus(true); // Tab goes on to "Gönder" instead of into the note
     mesajLayout->addWidget(m_note);
     row->addWidget(mesajBox, 1);
 

@@ -31,6 +31,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+#include <optional>
+
 using namespace varnel;
 
 class OrderingEndToEndTest : public QObject {
@@ -188,6 +191,134 @@ private slots:
         // What stays in the basket is the unmarked line.
         QCOMPARE(window.page<BasketPage>()->basket().table()->rowCount(), std::size_t(1));
         QCOMPARE(window.page<BasketPage>()->basket().table()->integer(0, stockNumber), 2);
+    }
+
+    // A clerk at a 1024-pixel screen orders with the keyboard alone: part number, Enter, Down,
+    // Enter, quantity, Enter; the next part number goes into the search box; in the basket a
+    // mark, the cargo kind, the company, a note and "Gönder".
+    void theWholeOrderFromTheKeyboardAt1024() {
+        auto stores = store::openStores(m_db);
+        const TSonucBilgisi dealer = stores->accounts.workstationAccount("DEMO-BAYI").value().session;
+        const std::size_t ordersBefore = stores->orders.orders(dealer.FCARINO).size();
+        QVERIFY(stores->basket.clear(dealer.FCARINO, dealer.FSirano));
+        const auto serverLine = [&](const char *column) -> std::optional<double> {
+            const DataTable lines = stores->basket.lines(dealer.FCARINO);
+            if (lines.rowCount() != 1)
+                return std::nullopt;
+            return lines.number(0, lines.requireColumn(column));
+        };
+
+        test::MessageBoxAnswerer answerer;
+        MainWindow window(*m_app);
+        QVERIFY(test::signIn(window));
+        window.resize(1024, 740);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(window.width(), 1024); // nothing makes the window wider than the screen
+        const auto focused = [] { return QApplication::focusWidget(); };
+        const auto type = [&](QKeySequence keys) {
+            QTest::keySequence(focused() ? focused() : &window, keys);
+        };
+
+        // The part number, Enter; Down walks into the list; Enter opens the item.
+        QTRY_COMPARE(focused(), window.searchBox());
+        QTest::keyClicks(window.searchBox(), "0986494123");
+        type(Qt::Key_Return);
+        StockListPage *stock = window.page<StockListPage>();
+        QTRY_VERIFY(window.searchBox()->isEnabled() && stock->table() && stock->table()->rowCount() >= 1);
+        type(Qt::Key_Down);
+        QCOMPARE(focused(), stock->grid()->view());
+        QVERIFY(stock->grid()->currentSourceRow() >= 0);
+
+        // The quantity is typed over the selected 1; Enter adds the line.
+        QTimer detail;
+        detail.setInterval(20);
+        bool added = false;
+        connect(&detail, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<StockDetailDialog *>(QApplication::activeModalWidget());
+            if (!dialog || QApplication::focusWidget() == nullptr ||
+                QApplication::focusWidget()->window() != dialog)
+                return;
+            detail.stop();
+            QTest::keyClicks(QApplication::focusWidget(), "4");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            added = true;
+        });
+        detail.start();
+        type(Qt::Key_Return);
+        QTRY_VERIFY(added);
+        QTRY_COMPARE(serverLine("MIKTAR"), std::optional<double>(4));
+
+        // The next part number lands in the search box, whole.
+        QTRY_COMPARE(focused(), window.searchBox());
+        QTest::keyClicks(focused(), "LMX");
+        QCOMPARE(window.searchBox()->text(), QStringLiteral("LMX"));
+
+        // Ctrl+Tab: the basket; Down: its list; Space: the line's mark, on the server too.
+        BasketPage *basket = window.page<BasketPage>();
+        type(QKeySequence(Qt::CTRL | Qt::Key_Tab));
+        QCOMPARE(window.pages()->currentWidget(), basket);
+        QTRY_VERIFY(basket->basket().open() && basket->isEnabled());
+        type(Qt::Key_Down);
+        QCOMPARE(focused(), basket->grid()->view());
+        QCOMPARE(serverLine("SEC"), std::optional<double>(1)); // a new line comes marked
+        type(Qt::Key_Space);
+        QTRY_COMPARE(serverLine("SEC"), std::optional<double>(0));
+        QCOMPARE(basket->totalLabel("geneltoplaml")->text(), QStringLiteral("0,00"));
+        type(Qt::Key_Space);
+        QTRY_COMPARE(serverLine("SEC"), std::optional<double>(1));
+        QVERIFY(basket->totalLabel("geneltoplaml")->text() != QStringLiteral("0,00"));
+
+        // Tab walks on to each control of the lower panel; none of them is out of sight.
+        const auto tabTo = [&](const std::function<bool(QWidget *)> &wanted) {
+            for (int i = 0; i < 40; ++i) {
+                if (focused() && wanted(focused()))
+                    return true;
+                type(Qt::Key_Tab);
+            }
+            return false;
+        };
+        const auto inBox = [](const char *name) {
+            return [name](QWidget *w) { return w->parentWidget() && w->parentWidget()->objectName() == QLatin1String(name); };
+        };
+        OrderPanel *order = basket->orderPanel();
+        QVERIFY(tabTo(inBox("boxkargo")));
+        type(Qt::Key_Space);
+        QCOMPARE(order->cargoKindIndex(), 0);
+        QVERIFY(tabTo([&](QWidget *w) { return w == order->companyBox(); }));
+        type(Qt::Key_Down); // the blank entry
+        type(Qt::Key_Down); // the first company
+        QCOMPARE(order->companyBox()->currentIndex(), 1);
+        QVERIFY(tabTo([&](QWidget *w) { return w == order->noteBox(); }));
+        QTest::keyClicks(focused(), "Kapida");
+        QVERIFY(tabTo([&](QWidget *w) { return w == order->sendButton(); }));
+        for (QWidget *control : std::initializer_list<QWidget *>{order->sendButton(), order->companyBox(), order->noteBox()}) {
+            const QRect inWindow(control->mapTo(&window, QPoint(0, 0)), control->size());
+            QVERIFY2(window.rect().contains(inWindow), qPrintable(control->objectName()));
+        }
+
+        // Space on "Gönder", Enter on the confirmation's "Evet".
+        bool confirmed = false;
+        QTimer confirmation;
+        confirmation.setInterval(20);
+        connect(&confirmation, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<OrderConfirmationDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            confirmation.stop();
+            QTest::keyClick(dialog, Qt::Key_Return); // the default button, "Evet"
+            confirmed = true;
+        });
+        confirmation.start();
+        type(Qt::Key_Space);
+        QTRY_VERIFY2(confirmed, qPrintable(answerer.texts().join(QLatin1Char('|'))));
+        QTRY_COMPARE(answerer.texts().last(), QStringLiteral("Siparişiniz Gönderildi !"));
+        const auto orders = stores->orders.orders(dealer.FCARINO);
+        QCOMPARE(orders.size(), ordersBefore + 1);
+        QCOMPARE(QString::fromStdString(orders.back().note), QStringLiteral("Kapida"));
+        QCOMPARE(orders.back().lines.size(), std::size_t(1));
+        QCOMPARE(orders.back().lines.front().quantity, 4000);
     }
 };
 
