@@ -4,6 +4,7 @@
 #include "catalogue/stockcolumns.h"
 #include "core/formats.h"
 #include "core/tablecells.h"
+#include "shell/gridmemory.h"
 #include "shell/messagedialog.h"
 #include "shell/pagehost.h"
 #include "shell/pageload.h"
@@ -176,6 +177,7 @@ void StockListPage::applyUserKind(int kind) {
         setColumnShown(QStringLiteral("KAMPFIYAT"), false);
         setColumnShown(QStringLiteral("K"), false);
     }
+    rememberGridLayout(*m_grid, m_context.session);
 }
 
 void StockListPage::windowWidthChanged(int width) {

@@ -9,6 +9,7 @@
 #include "core/workstation.h"
 #include "ordering/basket.h"
 #include "ordering/basketlineeditor.h"
+#include "shell/gridmemory.h"
 #include "shell/messagedialog.h"
 #include "shell/pagehost.h"
 #include "widgets/datagrid.h"
@@ -236,6 +237,7 @@ void BasketPage::applyUserKind(int kind) {
         setColumnShown(QStringLiteral("KALAN"), true);
     else if (kind == 3)
         setColumnShown(QStringLiteral("DURUM"), false);
+    rememberGridLayout(*m_grid, m_context.session);
 }
 
 void BasketPage::reload() { m_basket->reload(); }

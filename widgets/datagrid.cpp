@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <utility>
 
 namespace varnel {
 
@@ -283,6 +284,21 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(globalPos);
     });
+    m_header->setSectionsMovable(true);
+    connect(m_header, &QHeaderView::sectionMoved, this, [this] {
+        if (m_applyingLayout)
+            return;
+        m_user.order.clear();
+        for (int v = 0; v < m_header->count(); ++v)
+            m_user.order << columnKey(m_header->logicalIndex(v));
+        keepUserLayout();
+    });
+    connect(m_header, &GridHeaderView::sectionResizedByUser, this, [this](int column, int size) {
+        if (m_applyingLayout)
+            return;
+        m_user.widths.insert(columnKey(column), size);
+        keepUserLayout();
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::refreshFooter);
     auto repaintFooter = [this] { m_footer->update(); };
     connect(m_header, &QHeaderView::sectionResized, m_footer, repaintFooter);
@@ -307,8 +323,15 @@ void DataGrid::setTable(std::shared_ptr<const DataTable> table) {
 }
 
 void DataGrid::setColumns(const GridColumns &columns) {
+    m_programColumns = columns;
+    GridColumns shown = columns;
+    for (GridColumn &column : shown) {
+        const QString key = (column.field.isEmpty() ? column.caption : column.field).toUpper();
+        if (const auto choice = m_user.shown.constFind(key); column.offered && choice != m_user.shown.cend())
+            column.shown = *choice;
+    }
     m_header->setSortIndicator(-1, Qt::AscendingOrder);
-    m_model->setColumns(columns);
+    m_model->setColumns(shown);
     m_columnPainters.clear();
     for (int c = 0; c < columns.size(); ++c) {
         const QString key = (columns[c].field.isEmpty() ? columns[c].caption : columns[c].field).toUpper();
@@ -316,8 +339,57 @@ void DataGrid::setColumns(const GridColumns &columns) {
             m_columnPainters.insert(c, *it);
     }
     applyHiddenColumns();
+    applyUserOrder();
     rebuildColumnChooser();
     refreshFooter();
+}
+
+QString DataGrid::columnKey(int column) const {
+    const GridColumn &c = m_model->gridColumn(column);
+    return (c.field.isEmpty() ? c.caption : c.field).toUpper();
+}
+
+void DataGrid::rememberLayout(const QString &file, const QString &group) {
+    m_layoutFile = file;
+    m_layoutGroup = group;
+    m_user = readGridLayout(file, group);
+    setColumns(m_programColumns);
+    if (m_windowWidth > 0)
+        applyWeightedLayout(m_windowWidth);
+}
+
+void DataGrid::resetLayout() {
+    m_user = {};
+    forgetGridLayout(m_layoutFile, m_layoutGroup);
+    setColumns(m_programColumns);
+    if (m_windowWidth > 0)
+        applyWeightedLayout(m_windowWidth);
+    emit columnsChanged();
+}
+
+// The program's order first, then the columns the user moved, in the order kept.
+void DataGrid::applyUserOrder() {
+    const bool applying = std::exchange(m_applyingLayout, true);
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        m_header->moveSection(m_header->visualIndex(c), c);
+    int place = 0;
+    for (const QString &key : std::as_const(m_user.order))
+        if (const int column = columnOfKey(key); column >= 0 && place < m_model->columnCount())
+            m_header->moveSection(m_header->visualIndex(column), place++);
+    m_applyingLayout = applying;
+}
+
+void DataGrid::applyUserWidths() {
+    const bool applying = std::exchange(m_applyingLayout, true);
+    for (auto it = m_user.widths.cbegin(); it != m_user.widths.cend(); ++it)
+        if (const int column = columnOfKey(it.key()); column >= 0 && !m_view->isColumnHidden(column))
+            m_header->resizeSection(column, it.value());
+    m_applyingLayout = applying;
+}
+
+void DataGrid::keepUserLayout() {
+    if (!m_layoutGroup.isEmpty())
+        writeGridLayout(m_layoutFile, m_layoutGroup, m_user);
 }
 
 void DataGrid::applyHiddenColumns() {
@@ -337,20 +409,29 @@ void DataGrid::rebuildColumnChooser() {
         action->setChecked(columns[c].shown);
         action->setData(c);
         connect(action, &QAction::toggled, this, [this, c](bool on) {
+            m_user.shown.insert(columnKey(c), on);
+            keepUserLayout();
             setColumnShownAt(c, on);
             emit columnsChanged();
         });
     }
+    m_chooserMenu->addSeparator();
+    m_resetLayout = m_chooserMenu->addAction(QStringLiteral("Varsayılan Görünüm"));
+    connect(m_resetLayout, &QAction::triggered, this, [this] { resetLayout(); });
 }
 
 QList<QAction *> DataGrid::columnChooserActions() const {
-    return m_chooserMenu->actions();
+    QList<QAction *> columns;
+    for (QAction *action : m_chooserMenu->actions())
+        if (action->isCheckable())
+            columns << action;
+    return columns;
 }
 
 void DataGrid::setColumnShownAt(int column, bool shown) {
     m_model->setColumnShown(column, shown);
     m_view->setColumnHidden(column, !shown);
-    for (QAction *action : m_chooserMenu->actions()) {
+    for (QAction *action : columnChooserActions()) {
         if (action->data().toInt() == column && action->isChecked() != shown) {
             const QSignalBlocker block(action);
             action->setChecked(shown);
@@ -435,19 +516,27 @@ void DataGrid::applyWeightedLayout(int windowWidth) {
     m_windowWidth = windowWidth;
     const GridColumns &columns = m_model->columns();
     if (windowWidth <= kWideWindow && !m_weightsWhenNarrow) {
+        const bool applying = std::exchange(m_applyingLayout, true);
         m_view->resizeColumnsToContents(); // measures kFitPrecision rows at most
+        m_applyingLayout = applying;
+        applyUserWidths();
         widenAmountColumns();
         return;
     }
     // Columns with a width of their own take it first; the others share what is left by
     // weight, none narrower than its caption.
+    // A width the user dragged counts as the column's own.
+    QHash<int, int> own = m_fixedWidths;
+    for (auto it = m_user.widths.cbegin(); it != m_user.widths.cend(); ++it)
+        if (const int column = columnOfKey(it.key()); column >= 0)
+            own.insert(column, it.value());
     int available = width() - m_slack;
     QHash<int, int> widths;
     QList<int> weighted;
     for (int c = 0; c < columns.size(); ++c) {
         if (m_view->isColumnHidden(c))
             continue;
-        if (const auto fixed = m_fixedWidths.find(c); fixed != m_fixedWidths.end()) {
+        if (const auto fixed = own.constFind(c); fixed != own.cend()) {
             widths.insert(c, fixed.value());
             available -= fixed.value();
         } else {
@@ -475,8 +564,10 @@ void DataGrid::applyWeightedLayout(int windowWidth) {
     }
     for (int c : weighted)
         widths.insert(c, qMax(0, columns[c].weight) * unit);
+    const bool applying = std::exchange(m_applyingLayout, true);
     for (auto it = widths.cbegin(); it != widths.cend(); ++it)
         m_header->resizeSection(it.key(), it.value());
+    m_applyingLayout = applying;
     widenAmountColumns();
 }
 

@@ -2,6 +2,7 @@
 
 #include "widgets/datagridmodel.h"
 #include "widgets/gridcolumn.h"
+#include "widgets/gridlayoutmemory.h"
 
 #include <QHash>
 #include <QList>
@@ -72,13 +73,24 @@ public:
     // layout; the other shown columns share the rest by weight. Empty: every column by weight.
     void setFixedWidths(const QHash<QString, int> &widths);
 
+    // Keeps what the user changes in the columns (order, widths dragged by hand, offered
+    // columns shown or hidden) in group `group` of the INI file `file`, and brings back what
+    // was kept there.
+    void rememberLayout(const QString &file, const QString &group);
+    // Forgets the user's changes: the columns as the program sets them. Also the header menu's
+    // "Varsayılan Görünüm".
+    void resetLayout();
+    const GridUserLayout &userLayout() const { return m_user; }
+
     void suspendUpdates();
     void resumeUpdates();
     bool updatesSuspended() const { return m_suspended > 0; }
 
-    // The header's context menu: one checkable entry per offered column.
+    // The header's context menu: one checkable entry per offered column, and the way back to
+    // the program's columns.
     QMenu *columnChooserMenu() const { return m_chooserMenu; }
     QList<QAction *> columnChooserActions() const;
+    QAction *resetLayoutAction() const { return m_resetLayout; }
     // The popup of a column's filter arrow: "(Tümü)" and the column's values, checkable.
     QMenu *createFilterMenu(int column, QWidget *parent = nullptr);
 
@@ -100,6 +112,10 @@ private:
     void toggleFilterValue(int column, const QString &value, bool on);
     template <typename Change> void keepingCurrentRow(Change change);
     void refreshFooter();
+    QString columnKey(int column) const;
+    void applyUserOrder();
+    void applyUserWidths();
+    void keepUserLayout();
 
     DataGridModel *m_model = nullptr;
     QTableView *m_view = nullptr;
@@ -117,6 +133,12 @@ private:
     bool m_weightsWhenNarrow = false;
     QHash<int, int> m_fixedWidths; // model column → pixels
     int m_slack = kLayoutSlack;
+    QAction *m_resetLayout = nullptr;
+    GridColumns m_programColumns; // as the page set them, before the user's changes
+    GridUserLayout m_user;
+    QString m_layoutFile;
+    QString m_layoutGroup;
+    bool m_applyingLayout = false; // moves and sizes made here are not the user's
 
     friend class GridFooter;
 };

@@ -20,6 +20,10 @@ GridHeaderView::GridHeaderView(QWidget *parent) : QHeaderView(Qt::Horizontal, pa
     setHighlightSections(false);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter | Qt::Alignment(Qt::TextWordWrap));
     viewport()->setMouseTracking(true);
+    connect(this, &QHeaderView::sectionResized, this, [this](int logicalIndex, int, int newSize) {
+        if (m_mouseDown)
+            emit sectionResizedByUser(logicalIndex, newSize);
+    });
     using namespace gridstyle;
     // The style sheet wins over the application's sheet for this widget.
     setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; color: %2; font-weight: bold;"
@@ -118,10 +122,12 @@ void GridHeaderView::mousePressEvent(QMouseEvent *event) {
         emit filterButtonClicked(logical, mapToGlobal(QPoint(button.left(), height())));
         return;
     }
+    m_mouseDown = event->button() == Qt::LeftButton;
     QHeaderView::mousePressEvent(event);
 }
 
 void GridHeaderView::mouseReleaseEvent(QMouseEvent *event) {
+    m_mouseDown = false;
     if (m_swallowRelease) {
         m_swallowRelease = false;
         event->accept();

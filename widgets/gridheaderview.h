@@ -26,6 +26,8 @@ public:
 
 signals:
     void filterButtonClicked(int logicalIndex, const QPoint &globalPos);
+    // The user dragged a section's edge.
+    void sectionResizedByUser(int logicalIndex, int newSize);
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
@@ -43,6 +45,7 @@ private:
 
     int m_height = 40;
     bool m_swallowRelease = false;
+    bool m_mouseDown = false;
     int m_hovered = -1;
 };
 

@@ -9,12 +9,14 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolTip>
 #include <QtTest>
 
@@ -105,6 +107,8 @@ private slots:
     void weightedLayout();
     void captionsStayWholeWhenNarrow();
     void cutCellsTellTheirTextAsTooltip();
+    void userLayoutIsKeptPerGroupAndReset();
+    void damagedLayoutFileReadsAsNoChanges();
     void suspendedGridTakesTheTableOnResume();
     void hundredThousandRowsShowFitAndSort();
 };
@@ -240,7 +244,13 @@ void DataGridTest::columnChooserOffersOnlyOfferedColumns() {
     QCOMPARE(texts, (QStringList{"Durum", "Açıklama", "Marka", "Resim", "Yeni", "Kampanyalı", "Tarih", "Adet",
                                  "Fiyat Bilgisi"}));
     QCOMPARE(checked, (QList<bool>{true, true, true, true, true, true, true, false, true}));
-    QCOMPARE(s.grid.columnChooserMenu()->actions(), s.grid.columnChooserActions());
+    // After the columns, a separator and the way back to the program's columns.
+    const QList<QAction *> menu = s.grid.columnChooserMenu()->actions();
+    QCOMPARE(menu.mid(0, 9), s.grid.columnChooserActions());
+    QCOMPARE(menu.size(), 11);
+    QVERIFY(menu.at(9)->isSeparator());
+    QCOMPARE(menu.at(10), s.grid.resetLayoutAction());
+    QCOMPARE(menu.at(10)->text(), QStringLiteral("Varsayılan Görünüm"));
     QVERIFY(s.grid.view()->isColumnHidden(ADET));
     QVERIFY(s.grid.view()->isColumnHidden(STOKNO));
     QVERIFY(!s.grid.view()->isColumnHidden(KALAN)); // shown though not offered
@@ -591,6 +601,72 @@ void DataGridTest::cutCellsTellTheirTextAsTooltip() {
     QCOMPARE(tooltipAt(0, KALAN), QStringLiteral("5,00"));
     // An icon column says what its icon means.
     QCOMPARE(tooltipAt(0, DURUM), s.grid.model()->index(0, DURUM).data(Qt::ToolTipRole).toString());
+}
+
+// Moving, widening and hiding columns is kept in the INI group and comes back in a new grid of
+// the same group; another group and "Varsayılan Görünüm" show the program's columns.
+void DataGridTest::userLayoutIsKeptPerGroupAndReset() {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("kolonlar.ini"));
+    {
+        Shown s(1300);
+        QVERIFY(QTest::qWaitForWindowExposed(&s.grid));
+        s.grid.rememberLayout(file, QStringLiteral("kullanici7/grid"));
+        s.grid.applyWeightedLayout(1300);
+        GridHeaderView *header = s.grid.header();
+        // The user drags MARKA to the front, widens ADI by its edge and hides "Resim".
+        header->moveSection(header->visualIndex(MARKA), 0);
+        const int edge = header->sectionViewportPosition(ADI) + header->sectionSize(ADI) - 1;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, 10));
+        QTest::mouseMove(header->viewport(), QPoint(edge + 60, 10));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 60, 10));
+        QVERIFY(s.grid.userLayout().widths.contains(QStringLiteral("ADI")));
+        actionNamed(s.grid.columnChooserActions(), QStringLiteral("Resim"))->trigger();
+        QVERIFY(s.grid.view()->isColumnHidden(RESIM));
+    }
+    const GridUserLayout kept = readGridLayout(file, QStringLiteral("kullanici7/grid"));
+    QCOMPARE(kept.order.value(0), QStringLiteral("MARKA"));
+    QCOMPARE(kept.shown.value(QStringLiteral("RESIM"), true), false);
+    QVERIFY(kept.widths.value(QStringLiteral("ADI")) > 0);
+
+    Shown again(1300);
+    QVERIFY(QTest::qWaitForWindowExposed(&again.grid));
+    again.grid.rememberLayout(file, QStringLiteral("kullanici7/grid"));
+    again.grid.applyWeightedLayout(1300);
+    GridHeaderView *header = again.grid.header();
+    QCOMPARE(header->logicalIndex(0), int(MARKA));
+    QVERIFY(again.grid.view()->isColumnHidden(RESIM));
+    QCOMPARE(header->sectionSize(ADI), kept.widths.value(QStringLiteral("ADI")));
+    QVERIFY(!actionNamed(again.grid.columnChooserActions(), QStringLiteral("Resim"))->isChecked());
+    // A width of one's own survives a new layout of the others.
+    again.grid.applyWeightedLayout(1600);
+    QCOMPARE(header->sectionSize(ADI), kept.widths.value(QStringLiteral("ADI")));
+
+    Shown otherUser(1300);
+    otherUser.grid.rememberLayout(file, QStringLiteral("kullanici8/grid"));
+    QCOMPARE(otherUser.grid.header()->logicalIndex(0), 0);
+    QVERIFY(!otherUser.grid.view()->isColumnHidden(RESIM));
+
+    again.grid.resetLayoutAction()->trigger();
+    QCOMPARE(header->logicalIndex(0), 0);
+    QVERIFY(!again.grid.view()->isColumnHidden(RESIM));
+    QVERIFY(again.grid.userLayout().isEmpty());
+    QVERIFY(readGridLayout(file, QStringLiteral("kullanici7/grid")).isEmpty());
+}
+
+void DataGridTest::damagedLayoutFileReadsAsNoChanges() {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("kolonlar.ini"));
+    QFile damaged(file);
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("[kullanici7]\ngrid\\widths=ADI=-5, MARKA=99999, =40, ADI\n\x01\xff[[\n");
+    damaged.close();
+    const GridUserLayout read = readGridLayout(file, QStringLiteral("kullanici7/grid"));
+    QVERIFY(read.widths.isEmpty());
+    Shown s;
+    s.grid.rememberLayout(file, QStringLiteral("kullanici7/grid"));
+    QCOMPARE(s.grid.header()->logicalIndex(0), 0);
+    QVERIFY(!s.grid.view()->isColumnHidden(ADI));
 }
 
 void DataGridTest::suspendedGridTakesTheTableOnResume() {
