@@ -102,6 +102,10 @@ BasketPage::BasketPage(const PageContext &context, QWidget *parent)
     lowerRow->addLayout(buttons);
     lower->setFixedHeight(170);
     layout->addWidget(lower);
+    // Tab reads the page top to bottom, left to right.
+    QWidget::setTabOrder(m_grid->view(), m_markAll);
+    QWidget::setTabOrder(m_markAll, m_unmarkAll);
+    m_order->setTabNeighbours(m_unmarkAll, m_excel);
 
     connect(m_basket, &Basket::reloaded, this, [this] { onReloaded(); });
     connect(m_basket, &Basket::marksChanged, this, [this] {

@@ -180,6 +180,29 @@ void OrderPanel::setChoices(const OrderChoices &choices) {
     // The second entry is the usual choice; with a single entry that one.
     chooseDelivery(m_delivery.ids.size() > 1 ? 1 : 0);
     fill(m_cargoKind, choices.cargoKinds);
+    chainTabs();
+}
+
+void OrderPanel::setTabNeighbours(QWidget *before, QWidget *after) {
+    m_tabBefore = before;
+    m_tabAfter = after;
+    chainTabs();
+}
+
+// Choices made after the window would otherwise come last in its tab chain: the panel reads
+// left to right, as it is drawn.
+void OrderPanel::chainTabs() {
+    QList<QWidget *> chain;
+    if (m_tabBefore)
+        chain << m_tabBefore;
+    for (const Choice *choice : {&m_delivery, &m_cargoKind})
+        for (QAbstractButton *button : choice->buttons->buttons())
+            chain << button;
+    chain << m_companyBox << m_note << m_send;
+    if (m_tabAfter)
+        chain << m_tabAfter;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void OrderPanel::onCargoKindChosen() {

@@ -56,6 +56,9 @@ public:
     void chooseDelivery(int index);
     void chooseCargoKind(int index); // as a click: loads the companies
 
+    // Tab comes from `before` into the panel and leaves "Gönder" for `after`.
+    void setTabNeighbours(QWidget *before, QWidget *after);
+
     void loadChoices();
     void setChoices(const OrderChoices &choices);
     void onSend(); // "Gönder"
@@ -67,6 +70,7 @@ private:
         std::vector<int> ids;
     };
     void fill(Choice &choice, const DataTable &rows);
+    void chainTabs();
     QStringList entries(const Choice &choice) const;
     int index(const Choice &choice) const;
     void onCargoKindChosen();
@@ -84,6 +88,8 @@ private:
     QLabel *m_companyWarning;
     QPlainTextEdit *m_note;
     QPushButton *m_send;
+    QWidget *m_tabBefore = nullptr;
+    QWidget *m_tabAfter = nullptr;
     DataTable m_companies; // the companies of the chosen cargo kind
 };
 

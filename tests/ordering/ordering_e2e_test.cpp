@@ -20,11 +20,13 @@
 #include "widgets/pagetabs.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTableView>
@@ -270,33 +272,41 @@ private slots:
         QTRY_COMPARE(serverLine("SEC"), std::optional<double>(1));
         QVERIFY(basket->totalLabel("geneltoplaml")->text() != QStringLiteral("0,00"));
 
-        // Tab walks on to each control of the lower panel; none of them is out of sight.
-        const auto tabTo = [&](const std::function<bool(QWidget *)> &wanted) {
-            for (int i = 0; i < 40; ++i) {
-                if (focused() && wanted(focused()))
-                    return true;
-                type(Qt::Key_Tab);
-            }
-            return false;
-        };
-        const auto inBox = [](const char *name) {
-            return [name](QWidget *w) { return w->parentWidget() && w->parentWidget()->objectName() == QLatin1String(name); };
-        };
+        // Tab reads the page top to bottom, left to right, and nothing it reaches is out of
+        // sight: the buttons, each choice group once (arrows move inside it), company, note,
+        // send, export.
         OrderPanel *order = basket->orderPanel();
-        QVERIFY(tabTo(inBox("boxkargo")));
+        const auto firstChoice = [](QGroupBox *box) { return box->findChildren<QRadioButton *>().value(0); };
+        const QList<QWidget *> expected{basket->markAllButton(), basket->unmarkAllButton(),
+                                        firstChoice(order->deliveryBox()), firstChoice(order->cargoKindBox()),
+                                        order->companyBox(), order->noteBox(), order->sendButton(),
+                                        basket->excelButton()};
+        QVERIFY(!expected.contains(nullptr));
+        QList<QWidget *> reached;
+        for (int i = 0; i < expected.size(); ++i) {
+            type(Qt::Key_Tab);
+            reached << focused();
+            const QRect inWindow(focused()->mapTo(&window, QPoint(0, 0)), focused()->size());
+            QVERIFY2(window.rect().contains(inWindow), qPrintable(focused()->objectName()));
+        }
+        QCOMPARE(reached, expected);
+
+        // Back to the cargo kinds: Space chooses one; the company list takes arrows.
+        for (int i = 0; i < 4; ++i)
+            type(QKeySequence(Qt::SHIFT | Qt::Key_Backtab));
+        QCOMPARE(focused(), firstChoice(order->cargoKindBox()));
         type(Qt::Key_Space);
         QCOMPARE(order->cargoKindIndex(), 0);
-        QVERIFY(tabTo([&](QWidget *w) { return w == order->companyBox(); }));
+        type(Qt::Key_Tab);
+        QCOMPARE(focused(), order->companyBox());
         type(Qt::Key_Down); // the blank entry
         type(Qt::Key_Down); // the first company
         QCOMPARE(order->companyBox()->currentIndex(), 1);
-        QVERIFY(tabTo([&](QWidget *w) { return w == order->noteBox(); }));
+        type(Qt::Key_Tab);
+        QCOMPARE(focused(), order->noteBox());
         QTest::keyClicks(focused(), "Kapida");
-        QVERIFY(tabTo([&](QWidget *w) { return w == order->sendButton(); }));
-        for (QWidget *control : std::initializer_list<QWidget *>{order->sendButton(), order->companyBox(), order->noteBox()}) {
-            const QRect inWindow(control->mapTo(&window, QPoint(0, 0)), control->size());
-            QVERIFY2(window.rect().contains(inWindow), qPrintable(control->objectName()));
-        }
+        type(Qt::Key_Tab);
+        QCOMPARE(focused(), order->sendButton());
 
         // Space on "Gönder", Enter on the confirmation's "Evet".
         bool confirmed = false;
