@@ -578,8 +578,8 @@ void DataGrid::setFixedWidths(const QHash<QString, int> &widths) {
             m_fixedWidths.insert(column, it.value());
 }
 
-// An amount or a sum is never cut: a number column is at least as wide as its widest measured
-// value (kFitPrecision rows) and its footer text, whatever its weight says.
+// An amount, a sum or a date is never cut: such a column is at least as wide as its widest
+// measured value (kFitPrecision rows) and its footer text, whatever its weight says.
 void DataGrid::widenAmountColumns() {
     QFont footerFont = font();
     footerFont.setPixelSize(gridstyle::kFontPixels);
@@ -587,7 +587,8 @@ void DataGrid::widenAmountColumns() {
     const QFontMetrics footer(footerFont);
     const GridColumns &columns = m_model->columns();
     for (int c = 0; c < columns.size(); ++c) {
-        if (m_view->isColumnHidden(c) || columns[c].display != ColumnDisplay::Number)
+        const bool whole = columns[c].display == ColumnDisplay::Number || m_model->isDateColumn(c);
+        if (m_view->isColumnHidden(c) || !whole)
             continue;
         int needed = static_cast<const QAbstractItemView *>(m_view)->sizeHintForColumn(c);
         if (m_footerTexts.contains(c))

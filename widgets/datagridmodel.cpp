@@ -263,6 +263,11 @@ int DataGridModel::columnOf(const QString &field) const {
     return -1;
 }
 
+bool DataGridModel::isDateColumn(int column) const {
+    const TableColumn *c = source(column);
+    return c && (c->type == ColumnType::Date || c->type == ColumnType::DateTime);
+}
+
 int DataGridModel::tableColumn(int column) const {
     return (column >= 0 && std::size_t(column) < m_tableColumns.size()) ? m_tableColumns[column] : -1;
 }

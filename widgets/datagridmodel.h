@@ -53,6 +53,8 @@ public:
     int columnOf(const QString &field) const;
     // Column of the table behind a model column, or -1 for drawn and missing columns.
     int tableColumn(int column) const;
+    // A column of dates (with or without the time of day).
+    bool isDateColumn(int column) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

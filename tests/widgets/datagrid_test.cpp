@@ -107,6 +107,7 @@ private slots:
     void weightedLayout();
     void captionsStayWholeWhenNarrow();
     void cutCellsTellTheirTextAsTooltip();
+    void amountsAndDatesAreNeverCut();
     void userLayoutIsKeptPerGroupAndReset();
     void damagedLayoutFileReadsAsNoChanges();
     void suspendedGridTakesTheTableOnResume();
@@ -549,13 +550,19 @@ void DataGridTest::captionsStayWholeWhenNarrow() {
         if (s.grid.view()->isColumnHidden(c))
             continue;
         const int size = header->sectionSize(c);
-        total += size;
+        const int weighted = s.grid.columns().at(c).weight * unit;
         QVERIFY2(size >= header->captionWidth(c), qPrintable(QString::number(c)));
-        if (size == s.grid.columns().at(c).weight * unit) {
+        if (size == weighted) {
             sharingWeights += s.grid.columns().at(c).weight;
-        } else {
-            QCOMPARE(size, header->captionWidth(c));
+            total += size;
+        } else if (size == header->captionWidth(c)) {
             ++captionsTaken;
+            total += size;
+        } else {
+            // An amount or a date widened afterwards to show whole.
+            QVERIFY2(c == KALAN || c == TARIH, qPrintable(QString::number(c)));
+            QVERIFY(size >= static_cast<const QAbstractItemView *>(s.grid.view())->sizeHintForColumn(c));
+            total += qMax(weighted, header->captionWidth(c));
         }
     }
     QVERIFY(captionsTaken > 0);
@@ -578,6 +585,21 @@ void DataGridTest::captionsStayWholeWhenNarrow() {
     QVERIFY(header->filterButtonRect(MARKA).isEmpty());
     header->resizeSection(MARKA, header->captionWidth(MARKA) + GridHeaderView::kButtonWidth + 8);
     QVERIFY(!header->filterButtonRect(MARKA).isEmpty()); // room for both: always there
+}
+
+// However narrow the weights make them, an amount column and a date column show their values
+// whole; a text column may wrap and be cut.
+void DataGridTest::amountsAndDatesAreNeverCut() {
+    Shown s(1000);
+    QVERIFY(QTest::qWaitForWindowExposed(&s.grid));
+    s.grid.keepWeightsWhenNarrow(0);
+    s.grid.resize(480, 420);
+    s.grid.applyWeightedLayout(480);
+    const QAbstractItemView *base = s.grid.view();
+    for (int column : {int(KALAN), int(TARIH)})
+        QVERIFY2(s.grid.header()->sectionSize(column) >= base->sizeHintForColumn(column),
+                 qPrintable(QString::number(column)));
+    QVERIFY(s.grid.header()->sectionSize(ADI) < base->sizeHintForColumn(ADI));
 }
 
 // The text of a cell that does not show whole comes up as its tooltip; a whole one has none.
