@@ -300,6 +300,11 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
         keepUserLayout();
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::refreshFooter);
+    // New rows may hold a longer amount or date than the layout measured.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_windowWidth > 0 && m_suspended == 0)
+            widenAmountColumns();
+    });
     auto repaintFooter = [this] { m_footer->update(); };
     connect(m_header, &QHeaderView::sectionResized, m_footer, repaintFooter);
     connect(m_header, &QHeaderView::sectionMoved, m_footer, repaintFooter);

@@ -600,6 +600,18 @@ void DataGridTest::amountsAndDatesAreNeverCut() {
         QVERIFY2(s.grid.header()->sectionSize(column) >= base->sizeHintForColumn(column),
                  qPrintable(QString::number(column)));
     QVERIFY(s.grid.header()->sectionSize(ADI) < base->sizeHintForColumn(ADI));
+
+    // Laid out while empty, then filled: the values still show whole.
+    DataGrid empty;
+    empty.setColumns(partsColumns());
+    empty.keepWeightsWhenNarrow(0);
+    empty.resize(480, 420);
+    empty.show();
+    empty.applyWeightedLayout(480);
+    empty.setTable(partsTable());
+    const QAbstractItemView *filled = empty.view();
+    for (int column : {int(KALAN), int(TARIH)})
+        QVERIFY(empty.header()->sectionSize(column) >= filled->sizeHintForColumn(column));
 }
 
 // The text of a cell that does not show whole comes up as its tooltip; a whole one has none.
