@@ -6,6 +6,7 @@
 #include "widgets/busyindicator.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QDateTime>
 #include <QFile>
 #include <QTextStream>
@@ -59,7 +60,41 @@ void showCannotConnect() {
     showMessage(kCannotConnect, MessageKind::Error, MessageButton::Ok, MessageFocus::Ok);
 }
 
+WindowInputBlock::WindowInputBlock(QWidget *window) : m_window(window) {
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+WindowInputBlock::~WindowInputBlock() {
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool WindowInputBlock::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::Close:
+        break;
+    default:
+        return false;
+    }
+    QWidget *widget = qobject_cast<QWidget *>(watched);
+    if (!widget && watched)
+        widget = qobject_cast<QWidget *>(watched->parent()); // a shortcut's owner
+    if (!m_window || !widget || widget->window() != m_window)
+        return false;
+    event->ignore();
+    return true;
+}
+
 BusyState::BusyState(BusyTarget target) : m_page(target.page), m_image(target.image) {
+    if (m_page)
+        m_block = std::make_unique<WindowInputBlock>(m_page->window());
     if (m_page) {
         m_wasEnabled = m_page->isEnabled();
         QWidget *focus = QApplication::focusWidget();
@@ -72,6 +107,7 @@ BusyState::BusyState(BusyTarget target) : m_page(target.page), m_image(target.im
 }
 
 BusyState::~BusyState() {
+    m_block.reset();
     if (m_image)
         m_image->stop();
     if (!m_page)

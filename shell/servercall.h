@@ -122,7 +122,22 @@ ResultOf<Call> callOn(ServerConnection &connection, Call &call) {
 // The common text for an unreachable server, in a "Hata" message.
 void showCannotConnect();
 
-// Disables the page and shows the busy image for its lifetime.
+// Swallows the user's input to one window: clicks, keys, shortcuts, the wheel and closing.
+// Dialogs the action opens are windows of their own and keep theirs.
+class WindowInputBlock : public QObject {
+public:
+    explicit WindowInputBlock(QWidget *window);
+    ~WindowInputBlock() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+// For its lifetime: the page disabled, the busy image shown, and no input to the page's window,
+// so that no other tab starts a call while this one may still be acting on the server.
 class BusyState {
 public:
     explicit BusyState(BusyTarget target);
@@ -135,6 +150,7 @@ private:
     QPointer<QWidget> m_focus;
     bool m_wasEnabled = true;
     BusyIndicator *m_image;
+    std::unique_ptr<WindowInputBlock> m_block;
 };
 
 } // namespace detail

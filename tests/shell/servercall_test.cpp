@@ -14,9 +14,13 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QThread>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <functional>
@@ -213,6 +217,58 @@ private slots:
         QVERIFY(timedOut.isOutcomeUnknown());
         QVERIFY(clock.elapsed() < 5000);
         QVERIFY(page.isEnabled());
+    }
+
+    // While a busy call runs nothing else in the window takes the user's input (another tab, the
+    // search box, a shortcut, closing); a dialog of its own does; afterwards all of it does again.
+    void aBusyCallBlocksTheWindowsInput() {
+        Client client(m_server.port());
+        QWidget window;
+        auto *page = new QWidget(&window);
+        auto *otherTab = new QPushButton(QStringLiteral("Sepet"), &window);
+        auto *searchBox = new QLineEdit(&window);
+        int clicks = 0;
+        int shortcuts = 0;
+        connect(otherTab, &QPushButton::clicked, this, [&] { ++clicks; });
+        auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), &window);
+        connect(shortcut, &QShortcut::activated, this, [&] { ++shortcuts; });
+        auto *layout = new QVBoxLayout(&window);
+        for (QWidget *w : {page, static_cast<QWidget *>(otherTab), static_cast<QWidget *>(searchBox)})
+            layout->addWidget(w);
+        QLineEdit dialogBox; // another window: a message or dialog the action shows
+        dialogBox.show();
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        const auto tryEverything = [&] {
+            QTest::mouseClick(otherTab, Qt::LeftButton);
+            searchBox->setFocus();
+            QTest::keyClicks(searchBox, "FREN");
+            QTest::keyClick(searchBox, Qt::Key_Tab, Qt::ControlModifier);
+            QTest::keyClicks(&dialogBox, "ok");
+        };
+        bool closed = true;
+        QTimer::singleShot(0, this, [&] {
+            tryEverything();
+            closed = window.close();
+        });
+        const auto answer = client.calls.whileBusy({page, nullptr}, [](TServerMethods1Client &s) {
+            QThread::msleep(300);
+            return s.EchoString("x");
+        });
+        QCOMPARE(*answer, std::string("yankı"));
+        QCOMPARE(clicks, 0);
+        QCOMPARE(searchBox->text(), QString());
+        QCOMPARE(shortcuts, 0);
+        QVERIFY(!closed);
+        QVERIFY(window.isVisible());
+        QCOMPARE(dialogBox.text(), QStringLiteral("ok"));
+
+        tryEverything();
+        QCOMPARE(clicks, 1);
+        QCOMPARE(searchBox->text(), QStringLiteral("FREN"));
+        QCOMPARE(shortcuts, 1);
     }
 
     // The call runs on a worker with a copy of the connection; its typed result reaches the
