@@ -148,8 +148,12 @@ private slots:
         QCOMPARE(caption, QStringLiteral("İndirim: %40+%10+%5+%5"));
         // After the add the next part number goes into the search box, not into the grid's
         // keyboard search; F3 brings the box back from the grid.
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(window.searchBox()), 20000);
+        // (The window's own focus: giving the window back its activation after the dialog is
+        // the desktop's part, which the offscreen platform does not always do under load.)
+        QTRY_COMPARE(window.focusWidget(), static_cast<QWidget *>(window.searchBox()));
         QCOMPARE(window.searchBox()->selectedText(), window.searchBox()->text());
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         page->grid()->view()->setFocus();
         QTest::keyClick(page->grid()->view(), Qt::Key_F3);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window.searchBox()));
