@@ -3,6 +3,7 @@
 #include "app/pagetable.h"
 #include "shell/appcontext.h"
 #include "shell/async.h"
+#include "shell/configuration.h"
 #include "shell/messagedialog.h"
 #include "shell/page.h"
 #include "shell/pagehost.h"
@@ -48,8 +49,7 @@ bool MainWindow::start() {
     m_session.FIcip = workstation.internalIp.toStdString();
     m_session.FBILGISAYARID = workstation.computerId.toStdString();
 
-    m_connection.setParam("HostName", m_app.configuration.serverHost.toStdString());
-    m_connection.setParam("Port", m_app.configuration.serverPort.toStdString());
+    pointAtServer(m_connection, m_app.configuration);
     m_webSite->setText(m_app.configuration.webRoot);
 
     if (!signIn())

@@ -4,11 +4,14 @@
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -17,11 +20,15 @@ namespace varnel {
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace net = boost::asio;
+namespace ssl = net::ssl;
 using tcp = net::ip::tcp;
 
 struct ServerConnection::Transport {
     net::io_context ioc;
-    beast::tcp_stream stream{ioc};
+    beast::tcp_stream plain{ioc};
+    // Over TLS the stream is made for each connection, over its own TCP stream.
+    std::optional<ssl::context> tlsContext;
+    std::optional<beast::ssl_stream<beast::tcp_stream>> tls;
     beast::flat_buffer buffer;
     bool open = false;
     // A whole answer has come back on this TCP connection: a later close before an answer is
@@ -34,10 +41,21 @@ struct ServerConnection::Transport {
         ioc.run();
     }
 
+    beast::tcp_stream &tcpStream() { return tls ? beast::get_lowest_layer(*tls) : plain; }
+
+    // Runs `io` on the stream the requests travel on.
+    template <class Io> void onStream(Io &&io) {
+        if (tls)
+            io(*tls);
+        else
+            io(plain);
+    }
+
     void shutdown() {
         beast::error_code ignored;
-        stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
-        stream.close();
+        tcpStream().socket().shutdown(tcp::socket::shutdown_both, ignored);
+        tcpStream().close();
+        tls.reset();
         buffer.clear();
         open = false;
         exchanged = false;
@@ -102,6 +120,11 @@ void ServerConnection::open() {
         port > 65535)
         throw ConnectionError("invalid server port \"" + portText + "\"");
 
+    const std::string protocol = param("CommunicationProtocol");
+    const bool overTls = protocol == "https";
+    if (!overTls && protocol != "tcp/ip" && protocol != "http")
+        throw ConnectionError("unknown communication protocol \"" + protocol + "\"");
+
     Transport &t = *m_transport;
     beast::error_code ec;
     tcp::resolver resolver(t.ioc);
@@ -115,17 +138,59 @@ void ServerConnection::open() {
     if (ec)
         throw ConnectionError("cannot resolve server host \"" + host + "\": " + ec.message());
 
-    t.stream.expires_after(m_connectTimeout);
-    t.stream.async_connect(endpoints,
-                           [&](beast::error_code e, const tcp::endpoint &) { ec = e; });
+    if (overTls)
+        startTls(host);
+    t.tcpStream().expires_after(m_connectTimeout);
+    t.tcpStream().async_connect(endpoints,
+                                [&](beast::error_code e, const tcp::endpoint &) { ec = e; });
     t.run();
     if (ec) {
         t.shutdown();
         throw ConnectionError("cannot connect to " + host + ":" + portText + ": " +
                               ec.message());
     }
-    t.stream.socket().set_option(tcp::no_delay(true), ec);
+    t.tcpStream().socket().set_option(tcp::no_delay(true), ec);
+    if (overTls) {
+        t.tcpStream().expires_after(m_connectTimeout);
+        t.tls->async_handshake(ssl::stream_base::client, [&](beast::error_code e) { ec = e; });
+        t.run();
+        if (ec) {
+            t.shutdown();
+            throw ConnectionError("no secure connection to " + host + ":" + portText + ": " +
+                                  ec.message());
+        }
+    }
     t.open = true;
+}
+
+// A TLS stream that verifies the server's certificate for `host`: the system's authorities
+// and those of the configured CA file; the host name goes out for the server to pick its
+// certificate.
+void ServerConnection::startTls(const std::string &host) {
+    Transport &t = *m_transport;
+    const std::string caFile = param("CAFile");
+    if (!t.tlsContext || m_tlsCaFile != caFile) {
+        t.tlsContext.reset();
+        ssl::context context(ssl::context::tls_client);
+        context.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                            ssl::context::no_sslv3 | ssl::context::no_tlsv1 |
+                            ssl::context::no_tlsv1_1);
+        beast::error_code ec;
+        context.set_default_verify_paths(ec);
+        if (!caFile.empty()) {
+            context.load_verify_file(caFile, ec);
+            if (ec)
+                throw ConnectionError("cannot read the CA file \"" + caFile + "\": " +
+                                      ec.message());
+        }
+        context.set_verify_mode(ssl::verify_peer);
+        t.tlsContext.emplace(std::move(context));
+        m_tlsCaFile = caFile;
+    }
+    t.tls.emplace(t.ioc, *t.tlsContext);
+    t.tls->set_verify_callback(ssl::host_name_verification(host));
+    if (!SSL_set_tlsext_host_name(t.tls->native_handle(), host.c_str()))
+        throw ConnectionError("cannot name the host \"" + host + "\" for a secure connection");
 }
 
 std::string ServerConnection::methodTarget(std::string_view method) const {
@@ -142,7 +207,8 @@ namespace {
 // The peer closed (or reset) an idle keep-alive connection before our request reached it.
 bool closedWhileIdle(const beast::error_code &ec) {
     return ec == http::error::end_of_stream || ec == net::error::eof ||
-           ec == net::error::connection_reset || ec == net::error::broken_pipe;
+           ec == net::error::connection_reset || ec == net::error::broken_pipe ||
+           ec == ssl::error::stream_truncated;
 }
 
 } // namespace
@@ -169,17 +235,21 @@ ServerConnection::Reply ServerConnection::post(const std::string &target, std::s
             open();
         Transport &t = *m_transport;
         beast::error_code ec;
-        t.stream.expires_after(m_callTimeout);
-        http::async_write(t.stream, request, [&](beast::error_code e, std::size_t) { ec = e; });
+        t.tcpStream().expires_after(m_callTimeout);
+        t.onStream([&](auto &stream) {
+            http::async_write(stream, request, [&](beast::error_code e, std::size_t) { ec = e; });
+        });
         t.run();
 
         http::response_parser<http::string_body> parser;
         parser.header_limit(64 * 1024);
         parser.body_limit(kMaxAnswerBytes);
         if (!ec) {
-            t.stream.expires_after(m_callTimeout);
-            http::async_read(t.stream, t.buffer, parser,
-                             [&](beast::error_code e, std::size_t) { ec = e; });
+            t.tcpStream().expires_after(m_callTimeout);
+            t.onStream([&](auto &stream) {
+                http::async_read(stream, t.buffer, parser,
+                                 [&](beast::error_code e, std::size_t) { ec = e; });
+            });
             t.run();
         }
         if (ec) {

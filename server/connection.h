@@ -8,8 +8,10 @@
 
 namespace varnel {
 
-// The client connection to the application server (HTTP/1.1 keep-alive over TCP). It is open
-// while its TCP connection is established. Settings are named parameters as the connection
+// The client connection to the application server (HTTP/1.1 keep-alive over TCP, or over TLS
+// when "CommunicationProtocol" is "https"). It is open while its TCP connection is established
+// (and, over TLS, the server's certificate was verified for "HostName" against the system's
+// trusted authorities and those of the PEM file "CAFile", when set). Settings are named parameters as the connection
 // has always been configured; copy() gives a new, closed connection with the same settings
 // for an operation on another thread. Once signed in it carries the session token, which every
 // call sends and every copy takes along.
@@ -32,7 +34,7 @@ public:
     std::string_view connectionName() const { return kConnectionName; }
     bool loginPrompt() const { return false; }
     // "DriverName", "CommunicationProtocol", "HostName", "Port", "DatasnapContext",
-    // "DSProxyPort", "Filters"; an unknown name reads as empty.
+    // "DSProxyPort", "Filters", "CAFile"; an unknown name reads as empty.
     std::string param(std::string_view name) const;
     void setParam(std::string_view name, std::string value);
 
@@ -47,7 +49,8 @@ public:
     std::chrono::milliseconds connectTimeout() const { return m_connectTimeout; }
     std::chrono::milliseconds callTimeout() const { return m_callTimeout; }
 
-    // Throws ConnectionError when the server cannot be reached.
+    // Throws ConnectionError when the server cannot be reached, or over TLS when its
+    // certificate is not valid for the host (expired, another name, an unknown authority).
     void open();
     void close();
     bool connected() const;
@@ -69,12 +72,14 @@ public:
 
 private:
     struct Transport;
+    void startTls(const std::string &host);
 
     std::map<std::string, std::string, std::less<>> m_params;
     std::string m_token;
     std::chrono::milliseconds m_connectTimeout{5000};
     std::chrono::milliseconds m_callTimeout{120000};
     std::unique_ptr<Transport> m_transport;
+    std::string m_tlsCaFile; // the CA file the transport's TLS context was made with
 };
 
 // Opens `connection` with up to 11 attempts 500 ms apart (also waiting after the last one).

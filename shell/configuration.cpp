@@ -1,5 +1,6 @@
 #include "configuration.h"
 
+#include "server/connection.h"
 #include "varnel/config.h"
 
 #include <QProcessEnvironment>
@@ -32,7 +33,25 @@ Configuration Configuration::fromEnvironment() {
     c.aliasSerial1 = QString::fromUtf8(config::kAliasSerial1);
     c.aliasSerial2 = QString::fromUtf8(config::kAliasSerial2);
     c.aliasReplacement = QString::fromUtf8(config::kAliasReplacement);
+    c.caFile = env.value(QStringLiteral("VARNEL_CA_FILE"));
     return c;
+}
+
+void pointAtServer(ServerConnection &connection, const Configuration &configuration) {
+    QString host = configuration.serverHost.trimmed();
+    std::string protocol = "tcp/ip";
+    if (host.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        protocol = "https";
+        host = host.mid(8);
+    } else if (host.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
+        host = host.mid(7);
+    }
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    connection.setParam("CommunicationProtocol", protocol);
+    connection.setParam("HostName", host.toStdString());
+    connection.setParam("Port", configuration.serverPort.toStdString());
+    connection.setParam("CAFile", configuration.caFile.toStdString());
 }
 
 } // namespace varnel

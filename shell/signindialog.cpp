@@ -3,6 +3,7 @@
 #include "core/settingsfile.h"
 #include "core/workstation.h"
 #include "shell/async.h"
+#include "shell/configuration.h"
 #include "shell/externalip.h"
 #include "shell/handovers.h"
 #include "shell/messagedialog.h"
@@ -216,7 +217,7 @@ void SignInDialog::lookUpWorkstation(const QString &ip) {
         return;
     }
     m_session.FDisip = ip.toStdString();
-    m_connection.setParam("HostName", m_app.configuration.serverHost.toStdString());
+    pointAtServer(m_connection, m_app.configuration);
 
     // The background part works on a copy; the session object is written in the UI part.
     m_calls.inBackground(
