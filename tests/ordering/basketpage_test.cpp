@@ -33,16 +33,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 using namespace varnel;
 
 class BasketPageTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_folder;
-    std::string m_db;
-    std::unique_ptr<appserver::AppServer> m_server;
-    std::unique_ptr<store::Stores> m_store;
-    TSonucBilgisi m_session;
+    std::optional<test::DemoDealer> m_dealer;
     // The dealer's session token, which every connection of these tests carries.
     static inline std::string s_token;
     QStringList m_errors;
@@ -69,11 +68,8 @@ class BasketPageTest : public QObject {
     };
 
     DataTable serverBasket() {
-        ServerConnection c;
-        c.setParam("HostName", "127.0.0.1");
-        c.setParam("Port", std::to_string(m_server->port()));
-        c.setToken(s_token);
-        return TServerMethods1Client(c).SepetVer2(m_session.FCARINO);
+        const auto c = m_dealer->connection();
+        return TServerMethods1Client(*c).SepetVer2(m_dealer->session.FCARINO);
     }
 
     std::vector<int> serverMarks() {
@@ -87,7 +83,7 @@ class BasketPageTest : public QObject {
     // Parts 1, 6 and 3 of the demo data, in that order, all marked.
     void fillBasket() {
         store::BasketLineValues v;
-        v.placedBy = m_session.FSirano;
+        v.placedBy = m_dealer->session.FSirano;
         const struct { int part; double qty, price, vat; std::array<double, 4> d; } lines[] = {
             {1, 1, 1234.50, 20, {40, 10, 5, 0}}, {6, 2, 4.69, 20, {50, 0, 0, 0}}, {3, 4, 749.00, 20, {30, 10, 5, 3}}};
         for (const auto &l : lines) {
@@ -95,28 +91,21 @@ class BasketPageTest : public QObject {
             v.unitPrice = l.price;
             v.vatRate = l.vat;
             v.discounts = l.d;
-            QVERIFY(m_store->basket.add(m_session.FCARINO, l.part, "", "", v, 0));
+            QVERIFY(m_dealer->store->basket.add(m_dealer->session.FCARINO, l.part, "", "", v, 0));
         }
     }
 
     void emptyBasket() {
-        TSonucBilgisi copy = m_session;
-        ServerConnection c;
-        c.setParam("HostName", "127.0.0.1");
-        c.setParam("Port", std::to_string(m_server->port()));
-        c.setToken(s_token);
-        TServerMethods1Client(c).SepetHepsiniSil(copy);
+        TSonucBilgisi copy = m_dealer->session;
+        const auto c = m_dealer->connection();
+        TServerMethods1Client(*c).SepetHepsiniSil(copy);
     }
 
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
-        m_db = (m_folder.path() + "/demo.db").toStdString();
-        store::createDemoDatabase(m_db, 2000, 1);
-        m_server = test::startTestServer(m_db);
-        m_store = store::openStores(m_db);
-        m_session = m_store->accounts.workstationAccount("DEMO-BAYI").value().session;
-        s_token = m_store->accounts.openSession(m_session.FSirano);
+        m_dealer.emplace(m_folder.path().toStdString(), 2000);
+        s_token = m_dealer->token;
     }
 
     void init() {
@@ -127,7 +116,7 @@ private slots:
 
     void showingTheTabLoadsBasketChoicesAndWarning() {
         test::MessageBoxAnswerer answerer;
-        Fixture f(m_server->port(), m_session, &m_errors);
+        Fixture f(m_dealer->server->port(), m_dealer->session, &m_errors);
         f.pages.show();
         f.page->shown();
         QCOMPARE(f.caption(), QStringLiteral("3=Sepet"));
@@ -143,11 +132,8 @@ private slots:
         QVERIFY(!order->cargoKindEntries().isEmpty());
         QCOMPARE(order->cargoKindIndex(), -1);
         // The overdue text arrives from its own task, exactly as the server wrote it.
-        ServerConnection c;
-        c.setParam("HostName", "127.0.0.1");
-        c.setParam("Port", std::to_string(m_server->port()));
-        c.setToken(s_token);
-        const QString overdue = QString::fromStdString(TServerMethods1Client(c).CariVadeGunGecmismiBul(m_session.FCARINO));
+        const auto c = m_dealer->connection();
+        const QString overdue = QString::fromStdString(TServerMethods1Client(*c).CariVadeGunGecmismiBul(m_dealer->session.FCARINO));
         QVERIFY(!overdue.isEmpty());
         QTRY_COMPARE(f.page->overdueWarning()->text(), overdue);
         QVERIFY(answerer.seen().isEmpty());
@@ -156,7 +142,7 @@ private slots:
 
     void marksFollowTheSecCellAndReachTheServer() {
         test::MessageBoxAnswerer answerer;
-        Fixture f(m_server->port(), m_session, &m_errors);
+        Fixture f(m_dealer->server->port(), m_dealer->session, &m_errors);
         f.pages.show();
         f.page->shown();
         const QString allMarked = f.page->totalLabel("geneltoplaml")->text();
@@ -188,8 +174,8 @@ private slots:
     // shows the marks the server holds, not the ones it had before.
     void aFailedMarkWriteShowsTheServersMarks() {
         test::MessageBoxAnswerer answerer;
-        test::FaultProxy proxy(m_server->port(), std::chrono::milliseconds(0));
-        Fixture f(proxy.port(), m_session, &m_errors);
+        test::FaultProxy proxy(m_dealer->server->port(), std::chrono::milliseconds(0));
+        Fixture f(proxy.port(), m_dealer->session, &m_errors);
         f.page->shown();
         const test::FaultProxy::Rule refused{test::FaultProxy::Fault::Rewrite, R"({"result":[]})",
                                              R"({"error":"sunucu hatası"})"};
@@ -215,7 +201,7 @@ private slots:
 
     void noServerMeansOneMessageAndNoChangedMark() {
         test::MessageBoxAnswerer answerer;
-        Fixture f(m_server->port(), m_session, &m_errors);
+        Fixture f(m_dealer->server->port(), m_dealer->session, &m_errors);
         f.page->shown();
         const QString before = f.page->totalLabel("geneltoplaml")->text();
         unsigned short closed = 0;
@@ -229,7 +215,7 @@ private slots:
         for (int r = 0; r < 3; ++r)
             QCOMPARE(f.secOnRow(r), 1);
         QCOMPARE(f.page->totalLabel("geneltoplaml")->text(), before);
-        f.pointAt(m_server->port());
+        f.pointAt(m_dealer->server->port());
         QCOMPARE(serverMarks(), (std::vector<int>{1, 1, 1}));
     }
 
@@ -241,7 +227,7 @@ private slots:
             test::ScriptedServer gone([](const std::string &) { return std::string(); });
             closed = gone.port();
         }
-        Fixture f(closed, m_session, &m_errors);
+        Fixture f(closed, m_dealer->session, &m_errors);
         f.page->shown();
         QCOMPARE(answerer.texts() + m_errors, QStringList{kCannotConnect});
         QVERIFY(f.page->isEnabled());
@@ -249,7 +235,7 @@ private slots:
 
     void deletionsSayWhatTheServerDid() {
         test::MessageBoxAnswerer answerer;
-        Fixture f(m_server->port(), m_session, &m_errors);
+        Fixture f(m_dealer->server->port(), m_dealer->session, &m_errors);
         f.page->shown();
 
         // "Hayır" keeps the line.
@@ -269,12 +255,9 @@ private slots:
         // Another client deleted the line meanwhile: the server answers 0, the page says so and
         // shows the basket as it is.
         const DataTable lines = serverBasket();
-        TSonucBilgisi other = m_session;
-        ServerConnection c;
-        c.setParam("HostName", "127.0.0.1");
-        c.setParam("Port", std::to_string(m_server->port()));
-        c.setToken(s_token);
-        QCOMPARE(TServerMethods1Client(c).SepetSatirSil(other, std::int32_t(lines.integer(0, lines.requireColumn("SIRANO"))), "x"), 1);
+        TSonucBilgisi other = m_dealer->session;
+        const auto c = m_dealer->connection();
+        QCOMPARE(TServerMethods1Client(*c).SepetSatirSil(other, std::int32_t(lines.integer(0, lines.requireColumn("SIRANO"))), "x"), 1);
         f.focus(0, "BARKOD");
         answerer.answerWith({"Evet"});
         f.page->onDeleteLine();
@@ -300,7 +283,7 @@ private slots:
 
     void excelButtonWritesAnXlsxWorkbook() {
         test::MessageBoxAnswerer answerer;
-        Fixture f(m_server->port(), m_session, &m_errors);
+        Fixture f(m_dealer->server->port(), m_dealer->session, &m_errors);
         f.page->shown();
         const QString typed = m_folder.path() + "/sepet.xls";
         QString proposed;
@@ -356,7 +339,7 @@ private slots:
     // keeps every line, here and on the server.
     void aDroppedOrderLosesNoLine() {
         test::MessageBoxAnswerer answerer;
-        Fixture f(m_server->port(), m_session, &m_errors);
+        Fixture f(m_dealer->server->port(), m_dealer->session, &m_errors);
         f.page->shown();
         OrderPanel *order = f.page->orderPanel();
         order->chooseCargoKind(0);
@@ -381,7 +364,7 @@ private slots:
         QCOMPARE(f.page->basket().table()->rowCount(), std::size_t(3));
         QCOMPARE(order->noteBox()->toPlainText(), QStringLiteral("acele"));
         QCOMPARE(serverBasket().rowCount(), std::size_t(3));
-        QVERIFY(m_store->orders.orders(m_session.FCARINO).empty());
+        QVERIFY(m_dealer->store->orders.orders(m_dealer->session.FCARINO).empty());
     }
 };
 

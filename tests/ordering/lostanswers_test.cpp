@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 using namespace varnel;
 using Fault = test::FaultProxy::Fault;
 using namespace std::chrono_literals;
@@ -74,48 +76,34 @@ class LostAnswersTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_folder;
-    std::string m_db;
-    std::unique_ptr<appserver::AppServer> m_server;
-    std::unique_ptr<store::Stores> m_store;
-    TSonucBilgisi m_session;
-    std::string m_token;
+    std::optional<test::DemoDealer> m_dealer;
 
     // Two lines, parts 1 and 6; the first marked, the second not.
     void twoLines() {
-        TSonucBilgisi copy = m_session;
-        ServerConnection c;
-        test::pointAt(c, *m_server);
-        c.setToken(m_token);
-        TServerMethods1Client client(c);
+        TSonucBilgisi copy = m_dealer->session;
+        const auto c = m_dealer->connection();
+        TServerMethods1Client client(*c);
         client.SepetHepsiniSil(copy);
         store::BasketLineValues v;
-        v.placedBy = m_session.FSirano;
+        v.placedBy = m_dealer->session.FSirano;
         v.vatRate = 20;
         for (const auto &[part, qty, price] : {std::tuple{1, 1.0, 1234.50}, std::tuple{6, 2.0, 4.69}}) {
             v.quantity = qty;
             v.unitPrice = price;
-            QVERIFY(m_store->basket.add(m_session.FCARINO, part, "", "", v, 0));
+            QVERIFY(m_dealer->store->basket.add(m_dealer->session.FCARINO, part, "", "", v, 0));
         }
-        const DataTable lines = client.SepetVer2(m_session.FCARINO);
+        const DataTable lines = client.SepetVer2(m_dealer->session.FCARINO);
         client.SepetSecimGuncelle(std::int32_t(lines.integer(1, lines.requireColumn("SIRANO"))), 0);
     }
 
     std::size_t serverLines() {
-        ServerConnection c;
-        test::pointAt(c, *m_server);
-        c.setToken(m_token);
-        return TServerMethods1Client(c).SepetVer2(m_session.FCARINO).rowCount();
+        return TServerMethods1Client(*m_dealer->connection()).SepetVer2(m_dealer->session.FCARINO).rowCount();
     }
 
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
-        m_db = (m_folder.path() + "/demo.db").toStdString();
-        store::createDemoDatabase(m_db, 200, 1);
-        m_server = test::startTestServer(m_db);
-        m_store = store::openStores(m_db);
-        m_session = m_store->accounts.workstationAccount("DEMO-BAYI").value().session;
-        m_token = m_store->accounts.openSession(m_session.FSirano);
+        m_dealer.emplace(m_folder.path().toStdString(), 200);
     }
 
     void theUserIsToldTheTruthAndNothingIsOrderedTwice() {
@@ -158,15 +146,15 @@ private slots:
         for (const auto &c : cases) {
             const QByteArray name(c.name);
             twoLines();
-            const std::size_t ordersBefore = m_store->orders.orders(m_session.FCARINO).size();
-            test::FaultProxy proxy(m_server->port(), 2500ms);
+            const std::size_t ordersBefore = m_dealer->store->orders.orders(m_dealer->session.FCARINO).size();
+            test::FaultProxy proxy(m_dealer->server->port(), 2500ms);
             if (*c.method)
                 proxy.spoil(c.method, c.rule);
 
             QStringList errors;
             test::MessageBoxAnswerer answerer;
             test::PageSurroundings f(test::loopbackContext(proxy.port(), proxy.port(), &errors),
-                                     m_session, m_token);
+                                     m_dealer->session, m_dealer->token);
             f.calls.setActionTimeout(1000ms);
             auto *page = new BasketPage(f.context());
             f.pages.addTab(page, QStringLiteral("Sepet"));
@@ -239,7 +227,7 @@ private slots:
             told.removeAll(QStringLiteral("Satırı silmek istiyor musunuz ")); // the question
             QVERIFY2(told == (c.told.isEmpty() ? QStringList() : QStringList{c.told}),
                      name + ": " + told.join(" | ").toUtf8());
-            const auto orders = m_store->orders.orders(m_session.FCARINO);
+            const auto orders = m_dealer->store->orders.orders(m_dealer->session.FCARINO);
             QVERIFY2(orders.size() - ordersBefore == c.orders, name);
             QVERIFY2(proxy.requests("SiparisKaydet") <= 1, name); // never sent twice
             QVERIFY2(serverLines() == c.linesLeft, name);

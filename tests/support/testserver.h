@@ -42,4 +42,30 @@ inline TSonucBilgisi signInAs(ServerConnection &connection, const std::string &u
     return *session;
 }
 
+// A demo store of `parts` parts in `folder`, the server over it, and a session of the demo
+// dealer BAYI opened in the store: what tests of the basket act as.
+struct DemoDealer {
+    std::string db;
+    std::unique_ptr<appserver::AppServer> server;
+    std::unique_ptr<store::Stores> store;
+    TSonucBilgisi session;
+    std::string token;
+
+    DemoDealer(const std::string &folder, std::size_t parts) : db(folder + "/demo.db") {
+        store::createDemoDatabase(db, parts, 1);
+        server = startTestServer(db);
+        store = store::openStores(db);
+        session = store->accounts.workstationAccount("DEMO-BAYI").value().session;
+        token = store->accounts.openSession(session.FSirano);
+    }
+
+    // A connection to the server that carries the dealer's token.
+    std::unique_ptr<ServerConnection> connection() const {
+        auto c = std::make_unique<ServerConnection>();
+        pointAt(*c, *server);
+        c->setToken(token);
+        return c;
+    }
+};
+
 } // namespace varnel::test
