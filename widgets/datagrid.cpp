@@ -331,16 +331,15 @@ void DataGrid::setColumns(const GridColumns &columns) {
     m_programColumns = columns;
     GridColumns shown = columns;
     for (GridColumn &column : shown) {
-        const QString key = (column.field.isEmpty() ? column.caption : column.field).toUpper();
-        if (const auto choice = m_user.shown.constFind(key); column.offered && choice != m_user.shown.cend())
+        if (const auto choice = m_user.shown.constFind(columnKeyOf(column));
+            column.offered && choice != m_user.shown.cend())
             column.shown = *choice;
     }
     m_header->setSortIndicator(-1, Qt::AscendingOrder);
     m_model->setColumns(shown);
     m_columnPainters.clear();
     for (int c = 0; c < columns.size(); ++c) {
-        const QString key = (columns[c].field.isEmpty() ? columns[c].caption : columns[c].field).toUpper();
-        if (auto it = m_painters.constFind(key); it != m_painters.cend())
+        if (auto it = m_painters.constFind(columnKeyOf(columns[c])); it != m_painters.cend())
             m_columnPainters.insert(c, *it);
     }
     applyHiddenColumns();
@@ -350,8 +349,7 @@ void DataGrid::setColumns(const GridColumns &columns) {
 }
 
 QString DataGrid::columnKey(int column) const {
-    const GridColumn &c = m_model->gridColumn(column);
-    return (c.field.isEmpty() ? c.caption : c.field).toUpper();
+    return columnKeyOf(m_model->gridColumn(column));
 }
 
 void DataGrid::rememberLayout(const QString &file, const QString &group) {
@@ -504,11 +502,9 @@ void DataGrid::refreshFooter() {
 void DataGrid::setCellPainter(const QString &key, CellPainter painter) {
     m_painters.insert(key.toUpper(), painter);
     const GridColumns &columns = m_model->columns();
-    for (int c = 0; c < columns.size(); ++c) {
-        const QString own = columns[c].field.isEmpty() ? columns[c].caption : columns[c].field;
-        if (own.compare(key, Qt::CaseInsensitive) == 0)
+    for (int c = 0; c < columns.size(); ++c)
+        if (columnKeyOf(columns[c]) == key.toUpper())
             m_columnPainters.insert(c, painter);
-    }
     m_view->viewport()->update();
 }
 

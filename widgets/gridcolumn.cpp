@@ -2,6 +2,10 @@
 
 namespace varnel {
 
+QString columnKeyOf(const GridColumn &column) {
+    return (column.field.isEmpty() ? column.caption : column.field).toUpper();
+}
+
 bool setColumnShown(GridColumns &columns, const QString &field, bool shown) {
     for (GridColumn &column : columns) {
         if (column.field.compare(field, Qt::CaseInsensitive) == 0) {

@@ -21,6 +21,9 @@ struct GridColumn {
 
 using GridColumns = QVector<GridColumn>;
 
+// What names a column: its field, or a drawn column's caption; upper case.
+QString columnKeyOf(const GridColumn &column);
+
 // Shows (visible and offered) or hides (neither) the column of `field`; false if none has it.
 bool setColumnShown(GridColumns &columns, const QString &field, bool shown);
 const GridColumn *findColumn(const GridColumns &columns, const QString &field);

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPolygonF>
 
+#include <utility>
+
 namespace varnel {
 
 namespace {
@@ -20,9 +22,9 @@ GridHeaderView::GridHeaderView(QWidget *parent) : QHeaderView(Qt::Horizontal, pa
     setHighlightSections(false);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter | Qt::Alignment(Qt::TextWordWrap));
     viewport()->setMouseTracking(true);
-    connect(this, &QHeaderView::sectionResized, this, [this](int logicalIndex, int, int newSize) {
+    connect(this, &QHeaderView::sectionResized, this, [this](int logicalIndex) {
         if (m_mouseDown)
-            emit sectionResizedByUser(logicalIndex, newSize);
+            m_draggedSection = logicalIndex;
     });
     using namespace gridstyle;
     // The style sheet wins over the application's sheet for this widget.
@@ -128,6 +130,8 @@ void GridHeaderView::mousePressEvent(QMouseEvent *event) {
 
 void GridHeaderView::mouseReleaseEvent(QMouseEvent *event) {
     m_mouseDown = false;
+    if (const int dragged = std::exchange(m_draggedSection, -1); dragged >= 0)
+        emit sectionResizedByUser(dragged, sectionSize(dragged));
     if (m_swallowRelease) {
         m_swallowRelease = false;
         event->accept();

@@ -26,7 +26,7 @@ public:
 
 signals:
     void filterButtonClicked(int logicalIndex, const QPoint &globalPos);
-    // The user dragged a section's edge.
+    // The user dragged a section's edge; told once, when the mouse lets go.
     void sectionResizedByUser(int logicalIndex, int newSize);
 
 protected:
@@ -46,6 +46,7 @@ private:
     int m_height = 40;
     bool m_swallowRelease = false;
     bool m_mouseDown = false;
+    int m_draggedSection = -1; // resized under the pressed mouse
     int m_hovered = -1;
 };
 
