@@ -2,6 +2,7 @@
 
 #include "allocator.h"
 #include "appserver.h"
+#include "appserver/store/copy.h"
 #include "appserver/store/stores.h"
 
 #include <boost/asio/io_context.hpp>
@@ -18,19 +19,26 @@ namespace {
 
 constexpr const char *kUsage = R"(usage: appserver <command> [options]
 
+DB is the path of an SQLite store file, or a PostgreSQL database written as a
+libpq URI: postgresql://user[:password]@host[:port]/database
+
 commands:
-  init-demo --db PATH [--parts N] [--seed S]
-      Create a fresh demo database (refuses to overwrite). N parts (default 50000),
-      seed S (default 1); the same N and S always give the same data.
-  serve --db PATH [--host 127.0.0.1] [--port 9090] [--web-port 8080]
+  init-demo --db DB [--parts N] [--seed S]
+      Create a fresh demo database (refuses to overwrite a file or to fill a
+      PostgreSQL database that is not empty). N parts (default 50000), seed S
+      (default 1); the same N and S always give the same data.
+  copy --from PATH --to postgresql://…
+      Copy an SQLite store whole into an empty PostgreSQL database, in one
+      transaction, and print the rows copied per table.
+  serve --db DB [--host 127.0.0.1] [--port 9090] [--web-port 8080]
       Serve the server methods on --port and the web site on --web-port until
       SIGINT or SIGTERM.
-  register-workstation --db PATH --computer-id ID --user NAME [--unless-registered]
+  register-workstation --db DB --computer-id ID --user NAME [--unless-registered]
       Register a workstation's computer ID for a user (replaces an earlier one,
       or, with --unless-registered, keeps it).
-  register-workstation --db PATH --list-users
+  register-workstation --db DB --list-users
       List the users a workstation can be registered for.
-  set-user --db PATH --user NAME [--password TEXT] [--active 0|1]
+  set-user --db DB --user NAME [--password TEXT] [--active 0|1]
       Give a user a new password (kept only as a hash) or make it active or
       inactive; either ends the user's sessions at once.
   --help
@@ -94,8 +102,20 @@ int initDemo(const Arguments &args) {
     varnel::store::createDemoDatabase(db, parts, seed);
     const auto seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::cout << "appserver: demo database " << db << " created with " << parts
-              << " parts in " << seconds << " s\n";
+    std::cout << "appserver: demo database "
+              << (varnel::store::isPostgresLocation(db) ? "on PostgreSQL" : db) << " created with "
+              << parts << " parts in " << seconds << " s\n";
+    return 0;
+}
+
+int copy(const Arguments &args) {
+    const auto started = std::chrono::steady_clock::now();
+    const auto counts = varnel::store::copyStore(required(args, "--from"), required(args, "--to"));
+    const auto seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    for (const auto &[table, rows] : counts)
+        std::cout << table << '\t' << rows << '\n';
+    std::cout << "appserver: store copied in " << seconds << " s\n";
     return 0;
 }
 
@@ -179,6 +199,8 @@ int main(int argc, char **argv) {
     try {
         if (command == "init-demo")
             return initDemo(parse(argc, argv, {{"--db", true}, {"--parts", true}, {"--seed", true}}));
+        if (command == "copy")
+            return copy(parse(argc, argv, {{"--from", true}, {"--to", true}}));
         if (command == "serve")
             return serve(parse(argc, argv, {{"--db", true}, {"--host", true}, {"--port", true},
                                             {"--web-port", true}}));

@@ -77,8 +77,7 @@ SELECT ?1, id, ?3, ?3 FROM users WHERE id = ?2 AND active = 1
     st.bind(1, tokenHash(token))
         .bind(2, static_cast<std::int64_t>(user))
         .bind(3, epochSeconds(m_clock.now()));
-    st.run();
-    if (sqlite3_changes(conn.db().handle()) != 1)
+    if (st.run() != 1)
         throw Refused("Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !");
     return token;
 }
@@ -170,11 +169,11 @@ void AccountStore::setPassword(std::string_view userName, std::string_view passw
     const std::int64_t user = userId(conn, userName);
     // A new password ends the sessions opened with the old one.
     Transaction tx(conn.db());
-    Statement(conn.db().handle(), "UPDATE users SET password_hash = ?2 WHERE id = ?1")
-        .bind(1, user)
+    conn.db().prepare("UPDATE users SET password_hash = ?2 WHERE id = ?1")
+        ->bind(1, user)
         .bind(2, hash)
         .run();
-    Statement(conn.db().handle(), "DELETE FROM sessions WHERE user_id = ?1").bind(1, user).run();
+    conn.db().prepare("DELETE FROM sessions WHERE user_id = ?1")->bind(1, user).run();
     tx.commit();
 }
 
@@ -182,12 +181,12 @@ void AccountStore::setActive(std::string_view userName, bool active) {
     auto conn = m_pool.acquire();
     const std::int64_t user = userId(conn, userName);
     Transaction tx(conn.db());
-    Statement(conn.db().handle(), "UPDATE users SET active = ?2 WHERE id = ?1")
-        .bind(1, user)
+    conn.db().prepare("UPDATE users SET active = ?2 WHERE id = ?1")
+        ->bind(1, user)
         .bind(2, active ? 1 : 0)
         .run();
     if (!active)
-        Statement(conn.db().handle(), "DELETE FROM sessions WHERE user_id = ?1").bind(1, user).run();
+        conn.db().prepare("DELETE FROM sessions WHERE user_id = ?1")->bind(1, user).run();
     tx.commit();
 }
 

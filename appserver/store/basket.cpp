@@ -186,7 +186,8 @@ bool BasketStore::add(std::int32_t customer, std::int32_t part, std::string_view
                       std::int32_t campaign) {
     static constexpr std::string_view kPart = "SELECT part_no, name FROM parts WHERE id = ?1";
     static constexpr std::string_view kCount = R"sql(
-SELECT count(*), coalesce(sum(part_id = ?2), 0) FROM basket_lines WHERE customer_id = ?1
+SELECT count(*), coalesce(sum(CASE WHEN part_id = ?2 THEN 1 ELSE 0 END), 0)
+FROM basket_lines WHERE customer_id = ?1
 )sql";
     static constexpr std::string_view kUpsert = R"sql(
 INSERT INTO basket_lines (customer_id, part_id, barcode, part_name, quantity_milli, vat_rate,
@@ -271,8 +272,7 @@ WHERE id = ?1 AND customer_id = ?2
     for (int i = 0; i < 4; ++i)
         update.bind(6 + i, checked->rates[static_cast<std::size_t>(i)]);
     update.bind(10, static_cast<std::int64_t>(values.placedBy));
-    update.run();
-    if (sqlite3_changes(conn.db().handle()) != 1)
+    if (update.run() != 1)
         return false;
     tx.commit();
     return true;
@@ -294,8 +294,10 @@ std::optional<BasketLineOwner> BasketStore::owner(std::int32_t line) {
 bool BasketStore::mark(std::int32_t line, bool marked) {
     static constexpr std::string_view kSql = "UPDATE basket_lines SET selected = ?2 WHERE id = ?1";
     auto conn = m_pool.acquire();
-    conn->prepared(kSql).bind(1, static_cast<std::int64_t>(line)).bind(2, marked ? 1 : 0).run();
-    return sqlite3_changes(conn.db().handle()) == 1;
+    return conn->prepared(kSql)
+               .bind(1, static_cast<std::int64_t>(line))
+               .bind(2, marked ? 1 : 0)
+               .run() == 1;
 }
 
 bool BasketStore::remove(std::int32_t customer, std::int32_t line, std::string_view explanation,
@@ -308,14 +310,14 @@ FROM basket_lines WHERE id = ?1 AND customer_id = ?2
     static constexpr std::string_view kDelete = "DELETE FROM basket_lines WHERE id = ?1";
     auto conn = m_pool.acquire();
     Transaction tx(conn.db());
-    conn->prepared(kRecord)
-        .bind(1, static_cast<std::int64_t>(line))
-        .bind(2, static_cast<std::int64_t>(customer))
-        .bind(3, static_cast<std::int64_t>(user))
-        .bind(4, clipUtf8(explanation, kMaxTextBytes * 2))
-        .bind(5, localIsoTime(m_clock.now()))
-        .run();
-    if (sqlite3_changes(conn.db().handle()) != 1)
+    const std::int64_t recorded = conn->prepared(kRecord)
+                                      .bind(1, static_cast<std::int64_t>(line))
+                                      .bind(2, static_cast<std::int64_t>(customer))
+                                      .bind(3, static_cast<std::int64_t>(user))
+                                      .bind(4, clipUtf8(explanation, kMaxTextBytes * 2))
+                                      .bind(5, localIsoTime(m_clock.now()))
+                                      .run();
+    if (recorded != 1)
         return false;
     conn->prepared(kDelete).bind(1, static_cast<std::int64_t>(line)).run();
     tx.commit();

@@ -80,6 +80,55 @@ const std::string &searchSql() {
     return sql;
 }
 
+// One SELECT for each shape of search: with or without a code key, and 0 to kMaxSearchWords
+// name words, so that every shape is prepared once per connection.
+const std::string &postgresSearchSql(bool code, std::size_t words) {
+    static const auto sqls = [] {
+        std::array<std::string, 2 * (kMaxSearchWords + 1)> all;
+        for (int withCode = 0; withCode < 2; ++withCode) {
+            for (std::size_t n = 0; n <= kMaxSearchWords; ++n) {
+                std::string where;
+                int parameter = 0;
+                if (withCode)
+                    where = "p.search_codes LIKE ?" + std::to_string(++parameter);
+                if (n > 0) {
+                    if (!where.empty())
+                        where += " OR ";
+                    where += '(';
+                    for (std::size_t w = 0; w < n; ++w) {
+                        if (w > 0)
+                            where += " AND ";
+                        where += "p.search_names LIKE ?" + std::to_string(++parameter);
+                    }
+                    where += ')';
+                }
+                const std::string from = "FROM parts p\n"
+                                         "JOIN brands b ON b.id = p.brand_id\n"
+                                         "JOIN part_groups g ON g.id = p.group_id\n"
+                                         "WHERE " +
+                                         where + "\nORDER BY p.id\nLIMIT " +
+                                         std::to_string(kMaxSearchRows);
+                all[static_cast<std::size_t>(withCode) * (kMaxSearchWords + 1) + n] =
+                    selectSql(kStockColumns, kStockInputs, from);
+            }
+        }
+        return all;
+    }();
+    return sqls[(code ? 1 : 0) * (kMaxSearchWords + 1) + words];
+}
+
+// A LIKE pattern that finds `text` anywhere; backslash is PostgreSQL's escape character.
+std::string containsPattern(std::string_view text) {
+    std::string pattern = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\')
+            pattern += '\\';
+        pattern += c;
+    }
+    pattern += '%';
+    return pattern;
+}
+
 constexpr std::string_view kExtraDiscountSql = "SELECT extra_discount FROM customers WHERE id = ?1";
 
 double extraDiscount(Pool::Lease &conn, std::int32_t customer) {
@@ -89,6 +138,12 @@ double extraDiscount(Pool::Lease &conn, std::int32_t customer) {
     StatementUse use(st);
     st.bind(1, static_cast<std::int64_t>(customer));
     return st.step() ? st.number(0) : 0;
+}
+
+void bindAll(Statement &st, const std::vector<std::string> &parameters) {
+    int index = 0;
+    for (const std::string &p : parameters)
+        st.bind(++index, std::string_view(p));
 }
 
 std::string ftsString(std::string_view s) {
@@ -161,15 +216,15 @@ PartPrice partPrice(std::int64_t listCents, std::int64_t campaignCents,
 DataTable CatalogueStore::search(std::string_view text, std::int32_t customer) {
     checkSearchText(text);
     DataTable table = emptyTable(kStockColumns);
-    const auto match = stockMatchExpression(text);
-    if (!match)
+    const auto query = stockQuery(m_pool.engine(), text);
+    if (!query)
         return table;
     auto conn = m_pool.acquire();
     const double extra = extraDiscount(conn, customer);
 
-    Statement &st = conn->prepared(searchSql());
+    Statement &st = conn->prepared(*query->sql);
     StatementUse use(st);
-    st.bind(1, *match);
+    bindAll(st, query->parameters);
     fillTable(table, st, kStockColumns, [extra](Statement &s, int in) {
         StockRow row;
         row.price = partPrice(s.integer(in), s.integer(in + 1),
@@ -187,23 +242,22 @@ DataTable CatalogueStore::search(std::string_view text, std::int32_t customer) {
 
 std::size_t CatalogueStore::searchBare(std::string_view text) {
     checkSearchText(text);
-    const auto match = stockMatchExpression(text);
-    if (!match)
+    const auto query = stockQuery(m_pool.engine(), text);
+    if (!query)
         return 0;
     auto conn = m_pool.acquire();
-    Statement &st = conn->prepared(searchSql());
+    Statement &st = conn->prepared(*query->sql);
     StatementUse use(st);
-    st.bind(1, *match);
+    bindAll(st, query->parameters);
     // Every value is read in its own kind, as any server answering the query must.
     std::size_t rows = 0;
-    const int columns = sqlite3_column_count(st.handle());
     while (st.step()) {
         ++rows;
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(st.handle(), c)) {
-            case SQLITE_INTEGER: st.integer(c); break;
-            case SQLITE_FLOAT: st.number(c); break;
-            case SQLITE_TEXT: st.text(c); break;
+        for (int c = 0, columns = st.columnCount(); c < columns; ++c) {
+            switch (st.kind(c)) {
+            case ValueKind::Integer: st.integer(c); break;
+            case ValueKind::Number: st.number(c); break;
+            case ValueKind::Text: st.text(c); break;
             default: break;
             }
         }
@@ -267,6 +321,32 @@ std::optional<std::string> stockMatchExpression(std::string_view text) {
 
 std::string_view stockSearchSql() {
     return searchSql();
+}
+
+std::optional<StockQuery> stockQuery(Engine engine, std::string_view text) {
+    if (engine == Engine::SQLite) {
+        auto match = stockMatchExpression(text);
+        if (!match)
+            return std::nullopt;
+        return StockQuery{&searchSql(), {std::move(*match)}};
+    }
+    // The same keys and words as the MATCH expression: a code key of three or more
+    // characters, and the name words of three or more letters.
+    const std::string folded = foldSearchText(text);
+    StockQuery query;
+    const std::string key = codeKey(folded);
+    const bool code = key.size() >= 3;
+    if (code)
+        query.parameters.push_back(containsPattern(key));
+    forEachWord(folded, [&](std::string_view word) {
+        if (utf8Length(word) >= 3)
+            query.parameters.push_back(containsPattern(word));
+    });
+    const std::size_t words = query.parameters.size() - (code ? 1 : 0);
+    if (query.parameters.empty() || words > kMaxSearchWords)
+        return std::nullopt;
+    query.sql = &postgresSearchSql(code, words);
+    return query;
 }
 
 } // namespace varnel::store

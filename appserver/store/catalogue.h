@@ -4,6 +4,7 @@
 // basket line gets, and the pictures.
 
 #include "server/money.h"
+#include "engine.h"
 #include "pool.h"
 #include "store.h"
 
@@ -65,7 +66,18 @@ class CatalogueStore {
 // ever appears inside double-quoted strings with inner quotes doubled.
 std::optional<std::string> stockMatchExpression(std::string_view text);
 
-// The stock search SELECT; parameter 1 is the MATCH expression.
+// The stock search SELECT on SQLite; parameter 1 is the MATCH expression.
 std::string_view stockSearchSql();
+
+// The stock search as one engine runs it: the SELECT and its text parameters, in order.
+struct StockQuery {
+    const std::string *sql = nullptr; // kept for the life of the program
+    std::vector<std::string> parameters;
+};
+
+// nullopt when the text has nothing searchable. On PostgreSQL the parameters are LIKE
+// patterns: the code key, then each name word, matched against the parts' folded search
+// columns (pg_trgm indexes them).
+std::optional<StockQuery> stockQuery(Engine engine, std::string_view text);
 
 } // namespace varnel::store

@@ -5,7 +5,7 @@
 // the table, so no column position is kept in step by hand.
 
 #include "server/datatable.h"
-#include "sqlite.h"
+#include "engine.h"
 
 #include <array>
 #include <cstdint>

@@ -1,3 +1,4 @@
+#include "copy.h"
 #include "demopictures.h"
 #include "passwords.h"
 #include "schema.h"
@@ -5,12 +6,15 @@
 #include "store.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 namespace varnel::store {
 
@@ -364,10 +368,10 @@ constexpr std::int64_t kDemoOverdueDays = 45;
 
 class Writer {
   public:
-    Writer(Database &db, std::uint64_t seed) : m_db(db), m_rnd(seed) {}
+    Writer(SqliteDatabase &db, std::uint64_t seed) : m_db(db), m_rnd(seed) {}
 
     void salespeople() {
-        Statement st(m_db.handle(), "INSERT INTO salespeople (id, name, email, phone) "
+        SqliteStatement st(m_db.handle(), "INSERT INTO salespeople (id, name, email, phone) "
                                     "VALUES (?1, ?2, ?3, ?4)");
         std::int64_t id = 0;
         for (const Person &p : kSalespeople)
@@ -375,7 +379,7 @@ class Writer {
     }
 
     void customers() {
-        Statement st(m_db.handle(),
+        SqliteStatement st(m_db.handle(),
                      "INSERT INTO customers (id, code, name, city, district, address, phone, "
                      "email, tax_office, tax_number, extra_discount, salesperson_id, active) "
                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
@@ -436,10 +440,10 @@ class Writer {
     }
 
     void users() {
-        Statement st(m_db.handle(),
+        SqliteStatement st(m_db.handle(),
                      "INSERT INTO users (id, name, password_hash, kind, active, email, customer_id, "
                      "salesperson_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-        Statement ws(m_db.handle(), "INSERT INTO workstations (computer_id, user_id, "
+        SqliteStatement ws(m_db.handle(), "INSERT INTO workstations (computer_id, user_id, "
                                     "registered_at) VALUES (?1, ?2, ?3)");
         std::int64_t id = 0;
         // Only the fixed demo users have a password; the generated ones cannot sign in until
@@ -505,11 +509,11 @@ class Writer {
     }
 
     void brandsAndGroups() {
-        Statement b(m_db.handle(), "INSERT INTO brands (id, name) VALUES (?1, ?2)");
+        SqliteStatement b(m_db.handle(), "INSERT INTO brands (id, name) VALUES (?1, ?2)");
         std::int64_t id = 0;
         for (const Brand &brand : kBrands)
             b.bind(1, ++id).bind(2, brand.name).run();
-        Statement g(m_db.handle(), "INSERT INTO part_groups (id, name) VALUES (?1, ?2)");
+        SqliteStatement g(m_db.handle(), "INSERT INTO part_groups (id, name) VALUES (?1, ?2)");
         id = 0;
         for (std::string_view group : kGroups)
             g.bind(1, ++id).bind(2, group).run();
@@ -531,7 +535,7 @@ class Writer {
 
     // Drawn once and shared, so a million parts cost no more pictures than a thousand.
     void pictures() {
-        Statement st(m_db.handle(),
+        SqliteStatement st(m_db.handle(),
                      "INSERT INTO pictures (id, content_type, bytes) VALUES (?1, ?2, ?3)");
         for (std::size_t g = 1; g <= kGroups.size(); ++g)
             st.bind(1, static_cast<std::int64_t>(g))
@@ -546,7 +550,7 @@ class Writer {
     }
 
     void parts(std::size_t count) {
-        Statement st(m_db.handle(), R"sql(
+        SqliteStatement st(m_db.handle(), R"sql(
 INSERT INTO parts (id, part_no, name, other_name, oem1, oem2, oem3, oem4, oem_no, maker_code,
                    finish_code, barcode_no, dp_code, p_code, custom_code, unit, brand_id,
                    group_id, model, status, on_hand, ordered_in, ordered_out, vat_rate,
@@ -566,7 +570,7 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?
     // Customer 1 owes the documented amount, customer 2 nothing; about one customer in five of
     // the others has something overdue.
     void overdueBalances() {
-        Statement st(m_db.handle(), "INSERT INTO overdue_balances (customer_id, amount_cents, "
+        SqliteStatement st(m_db.handle(), "INSERT INTO overdue_balances (customer_id, amount_cents, "
                                     "days) VALUES (?1, ?2, ?3)");
         st.bind(1, 1).bind(2, kDemoOverdueCents).bind(3, kDemoOverdueDays).run();
         for (std::int64_t c = 3; c <= kCustomers; ++c) {
@@ -862,17 +866,17 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?
         st.run();
     }
 
-    Database &m_db;
+    SqliteDatabase &m_db;
     Random m_rnd;
     std::vector<std::string> m_customerSlugs;
     std::vector<bool> m_customerActive;
 };
 
-void fill(Database &db, std::size_t parts, std::uint64_t seed) {
+void fill(SqliteDatabase &db, std::size_t parts, std::uint64_t seed) {
     // The search index is built in one go after the parts are in, not row by row.
     sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     Transaction tx(db);
-    Statement setting(db.handle(), "INSERT INTO settings (key, value) VALUES (?1, ?2)");
+    SqliteStatement setting(db.handle(), "INSERT INTO settings (key, value) VALUES (?1, ?2)");
     setting.bind(1, "demo_seed").bind(2, std::to_string(seed)).run();
     setting.bind(1, "demo_parts").bind(2, std::to_string(parts)).run();
 
@@ -894,6 +898,26 @@ void fill(Database &db, std::size_t parts, std::uint64_t seed) {
 
 void createDemoDatabase(const std::string &path, std::size_t parts, std::uint64_t seed) {
     namespace fs = std::filesystem;
+    if (isPostgresLocation(path)) {
+        // Built as an SQLite file beside, then copied: one generator for both engines.
+        const fs::path folder = fs::temp_directory_path() /
+                                ("varnel-demo-" + std::to_string(::getpid()) + "-" +
+                                 std::to_string(std::chrono::steady_clock::now()
+                                                    .time_since_epoch()
+                                                    .count()));
+        fs::create_directories(folder);
+        try {
+            createDemoDatabase((folder / "demo.db").string(), parts, seed);
+            copyStore((folder / "demo.db").string(), path);
+        } catch (...) {
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+            throw;
+        }
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        return;
+    }
     if (parts < kFixedParts)
         throw StoreError("a demo database needs at least " + std::to_string(kFixedParts) +
                          " parts");
@@ -907,7 +931,7 @@ void createDemoDatabase(const std::string &path, std::size_t parts, std::uint64_
     fs::remove(partial, ec);
     try {
         {
-            Database db(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            SqliteDatabase db(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
             configureConnection(db);
             // Nothing to protect until the file is complete.
             db.exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; "

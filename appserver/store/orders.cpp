@@ -37,25 +37,26 @@ DataTable selectTable(Pool &pool, const std::array<ResultColumn<NoRow>, N> &colu
 }
 
 bool exists(Database &db, std::string_view sql, std::initializer_list<std::int64_t> values) {
-    Statement st(db.handle(), sql);
+    const auto st = db.prepare(sql);
     int index = 0;
     for (const std::int64_t v : values)
-        st.bind(++index, v);
-    return st.step();
+        st->bind(++index, v);
+    return st->step();
 }
 
 std::vector<OrderLine> markedLines(Database &db, std::int32_t customer) {
-    Statement st(db.handle(), R"sql(
+    const auto lines = db.prepare(R"sql(
 SELECT id, part_id, barcode, part_name, quantity_milli, unit_price_cents, disc1, disc2, disc3,
        disc4, vat_rate, placed_by, campaign
 FROM basket_lines
 WHERE customer_id = ?1 AND selected = 1
 ORDER BY id
 )sql");
+    Statement &st = *lines;
     st.bind(1, static_cast<std::int64_t>(customer));
-    std::vector<OrderLine> lines;
+    std::vector<OrderLine> marked;
     while (st.step()) {
-        OrderLine &l = lines.emplace_back();
+        OrderLine &l = marked.emplace_back();
         l.basketLine = static_cast<std::int32_t>(st.integer(0));
         l.part = static_cast<std::int32_t>(st.integer(1));
         l.barcode = std::string(st.text(2));
@@ -77,7 +78,7 @@ ORDER BY id
         l.delivered = 0;
         l.remaining = l.quantity;
     }
-    return lines;
+    return marked;
 }
 
 } // namespace
@@ -120,10 +121,15 @@ std::optional<std::int32_t> OrderStore::place(const OrderRequest &r) {
     auto conn = m_pool.acquire();
     Database &db = conn.db();
 
-    // BEGIN IMMEDIATE: a second order for the same basket waits here and then finds the
-    // lines gone, so no line is ordered twice.
+    // A second order for the same basket, from this server or another, waits here and then
+    // finds the lines gone, so no line is ordered twice: SQLite's transaction takes the write
+    // lock at once; on PostgreSQL the customer's row is locked.
     Transaction tx(db);
-    if (!exists(db, "SELECT 1 FROM customers WHERE id = ?1", {r.customer}) ||
+    const bool customerLocked =
+        db.engine() == Engine::PostgreSQL
+            ? exists(db, "SELECT 1 FROM customers WHERE id = ?1 FOR UPDATE", {r.customer})
+            : exists(db, "SELECT 1 FROM customers WHERE id = ?1", {r.customer});
+    if (!customerLocked ||
         !exists(db, "SELECT 1 FROM users WHERE id = ?1", {r.placedBy}) ||
         !exists(db, "SELECT 1 FROM delivery_kinds WHERE id = ?1", {r.deliveryKind}) ||
         !exists(db, "SELECT 1 FROM cargo_companies WHERE id = ?1 AND cargo_kind_id = ?2",
@@ -142,12 +148,13 @@ std::optional<std::int32_t> OrderStore::place(const OrderRequest &r) {
             throw Refused("Sipariş tutarı çok büyük; lütfen siparişi bölünüz.");
     }
 
-    Statement header(db.handle(), R"sql(
+    const auto header = db.prepare(R"sql(
 INSERT INTO orders (customer_id, placed_at, delivery_kind_id, cargo_kind_id, cargo_company_id,
                     placed_by, placer_note, gross_cents, discount_cents, vat_cents, net_cents)
 VALUES (?1, ?11, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)
+RETURNING id
 )sql");
-    header.bind(1, static_cast<std::int64_t>(r.customer))
+    header->bind(1, static_cast<std::int64_t>(r.customer))
         .bind(2, static_cast<std::int64_t>(r.deliveryKind))
         .bind(3, static_cast<std::int64_t>(r.cargoKind))
         .bind(4, static_cast<std::int64_t>(r.cargoCompany))
@@ -158,10 +165,12 @@ VALUES (?1, ?11, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)
         .bind(9, vat)
         .bind(10, net)
         .bind(11, localIsoTime(m_clock.now()));
-    header.run();
-    const std::int64_t order = sqlite3_last_insert_rowid(db.handle());
+    if (!header->step())
+        throw StoreError("the order was not numbered");
+    const std::int64_t order = header->integer(0);
+    header->reset();
 
-    Statement insert(db.handle(), R"sql(
+    const auto insertLine = db.prepare(R"sql(
 INSERT INTO order_lines (order_id, basket_line_id, part_id, barcode, part_name, quantity_milli,
                          unit_price_cents, disc1, disc2, disc3, disc4, vat_rate, placed_by,
                          campaign, gross_cents, discount_cents, net_unit_cents, net_cents,
@@ -169,6 +178,7 @@ INSERT INTO order_lines (order_id, basket_line_id, part_id, barcode, part_name, 
 VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19,
         ?20, ?21, ?22)
 )sql");
+    Statement &insert = *insertLine;
     for (const OrderLine &l : lines) {
         insert.bind(1, order)
             .bind(2, static_cast<std::int64_t>(l.basketLine))
@@ -193,9 +203,9 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?
         insert.run();
     }
 
-    Statement remove(db.handle(),
-                     "DELETE FROM basket_lines WHERE customer_id = ?1 AND selected = 1");
-    remove.bind(1, static_cast<std::int64_t>(r.customer)).run();
+    db.prepare("DELETE FROM basket_lines WHERE customer_id = ?1 AND selected = 1")
+        ->bind(1, static_cast<std::int64_t>(r.customer))
+        .run();
     tx.commit();
     return static_cast<std::int32_t>(order);
 }
@@ -204,11 +214,12 @@ std::vector<Order> OrderStore::orders(std::int32_t customer) {
     auto conn = m_pool.acquire();
     Database &db = conn.db();
     std::vector<Order> orders;
-    Statement header(db.handle(), R"sql(
+    const auto headers = db.prepare(R"sql(
 SELECT id, customer_id, placed_at, delivery_kind_id, cargo_kind_id, cargo_company_id, placed_by,
        placer_note, receiver_note, status, gross_cents, discount_cents, vat_cents, net_cents
 FROM orders WHERE customer_id = ?1 ORDER BY id
 )sql");
+    Statement &header = *headers;
     header.bind(1, static_cast<std::int64_t>(customer));
     const auto int32 = [](const Statement &st, int col) {
         return static_cast<std::int32_t>(st.integer(col));
@@ -232,12 +243,13 @@ FROM orders WHERE customer_id = ?1 ORDER BY id
     }
     header.reset();
 
-    Statement line(db.handle(), R"sql(
+    const auto lines = db.prepare(R"sql(
 SELECT basket_line_id, part_id, barcode, part_name, quantity_milli, unit_price_cents, disc1,
        disc2, disc3, disc4, vat_rate, placed_by, campaign, gross_cents, discount_cents,
        net_unit_cents, net_cents, vat_cents, total_cents, delivered_milli, remaining_milli
 FROM order_lines WHERE order_id = ?1 ORDER BY id
 )sql");
+    Statement &line = *lines;
     for (Order &o : orders) {
         line.bind(1, static_cast<std::int64_t>(o.id));
         while (line.step()) {

@@ -1,6 +1,9 @@
 #include "pool.h"
 
+#include "pgschema.h"
+#include "postgres.h"
 #include "schema.h"
+#include "sqlite.h"
 #include "store.h"
 
 #include <filesystem>
@@ -16,59 +19,91 @@ void tuneConnection(Database &db) {
     db.exec("PRAGMA synchronous = FULL; PRAGMA mmap_size = 1073741824");
 }
 
+std::unique_ptr<SqliteDatabase> openSqlite(const std::string &path) {
+    auto db = std::make_unique<SqliteDatabase>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    configureConnection(*db);
+    return db;
+}
+
+// Checks (and brings up to date) an SQLite store file before the first call uses it.
+std::unique_ptr<Database> firstSqliteConnection(const std::string &path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw StoreError("store database not found: " + path);
+    auto db = openSqlite(path);
+    std::int64_t appId = 0, version = 0;
+    try {
+        appId = db->queryInteger("PRAGMA application_id");
+        version = db->queryInteger("PRAGMA user_version");
+    } catch (const StoreError &e) {
+        throw StoreError(path + " is not a store database (" + e.what() + ")");
+    }
+    if (appId != kApplicationId || version < 1)
+        throw StoreError(path + " is not a store database");
+    if (version > kSchemaVersion)
+        throw StoreError(path + " has schema version " + std::to_string(version) +
+                         ", newer than this server knows (" + std::to_string(kSchemaVersion) +
+                         ")");
+    if (version < kSchemaVersion)
+        migrate(*db);
+    if (db->queryText("PRAGMA journal_mode = WAL") != "wal")
+        throw StoreError("cannot switch " + path + " to WAL journal mode");
+    tuneConnection(*db);
+    return db;
+}
+
 } // namespace
 
 Statement &Connection::prepared(std::string_view sql) {
     auto found = m_statements.find(sql.data());
     if (found == m_statements.end())
-        found = m_statements.emplace(sql.data(), Statement(m_db.handle(), sql)).first;
-    return found->second;
+        found = m_statements.emplace(sql.data(), m_db->prepare(sql, true)).first;
+    return *found->second;
 }
 
-Pool::Pool(std::string path) : m_path(std::move(path)) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(m_path, ec))
-        throw StoreError("store database not found: " + m_path);
-
-    Database db(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-    configureConnection(db);
-    std::int64_t appId = 0, version = 0;
-    try {
-        appId = db.queryInteger("PRAGMA application_id");
-        version = db.queryInteger("PRAGMA user_version");
-    } catch (const StoreError &e) {
-        throw StoreError(m_path + " is not a store database (" + e.what() + ")");
+Pool::Pool(std::string location)
+    : m_location(std::move(location)),
+      m_engine(isPostgresLocation(m_location) ? Engine::PostgreSQL : Engine::SQLite) {
+    std::unique_ptr<Database> first;
+    if (m_engine == Engine::PostgreSQL) {
+        first = std::make_unique<PostgresDatabase>(m_location);
+        checkPostgresSchema(*first);
+    } else {
+        first = firstSqliteConnection(m_location);
     }
-    if (appId != kApplicationId || version < 1)
-        throw StoreError(m_path + " is not a store database");
-    if (version > kSchemaVersion)
-        throw StoreError(m_path + " has schema version " + std::to_string(version) +
-                         ", newer than this server knows (" + std::to_string(kSchemaVersion) +
-                         ")");
-    if (version < kSchemaVersion)
-        migrate(db);
-    if (db.queryText("PRAGMA journal_mode = WAL") != "wal")
-        throw StoreError("cannot switch " + m_path + " to WAL journal mode");
-    tuneConnection(db);
-    m_idle.push_back(std::make_unique<Connection>(std::move(db)));
+    m_idle.push_back(std::make_unique<Connection>(std::move(first)));
+    m_open = 1;
 }
 
 Pool::Lease Pool::acquire() {
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
+        if (m_engine == Engine::PostgreSQL)
+            m_released.wait(lock, [this] {
+                return !m_idle.empty() || m_open < kMaxPostgresConnections;
+            });
         if (!m_idle.empty()) {
             auto conn = std::move(m_idle.back());
             m_idle.pop_back();
             return Lease(*this, std::move(conn));
         }
+        ++m_open;
     }
-    return Lease(*this, open());
+    try {
+        return Lease(*this, open());
+    } catch (...) {
+        std::lock_guard lock(m_mutex);
+        --m_open;
+        m_released.notify_one();
+        throw;
+    }
 }
 
 std::unique_ptr<Connection> Pool::open() const {
-    Database db(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-    configureConnection(db);
-    tuneConnection(db);
+    if (m_engine == Engine::PostgreSQL)
+        return std::make_unique<Connection>(std::make_unique<PostgresDatabase>(m_location));
+    auto db = openSqlite(m_location);
+    tuneConnection(*db);
     return std::make_unique<Connection>(std::move(db));
 }
 
@@ -76,8 +111,14 @@ void Pool::giveBack(std::unique_ptr<Connection> conn) {
     if (!conn)
         return;
     std::lock_guard lock(m_mutex);
-    if (m_idle.size() < kMaxIdle)
+    // A broken connection, or one left inside a transaction, is closed rather than reused.
+    if (m_idle.size() < kMaxIdle && conn->db().usable()) {
         m_idle.push_back(std::move(conn));
+    } else {
+        --m_open;
+        conn.reset();
+    }
+    m_released.notify_one();
 }
 
 } // namespace varnel::store

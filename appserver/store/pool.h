@@ -1,10 +1,11 @@
 #pragma once
 
-// The store's SQLite connections, shared by every subject store. A call borrows a connection
+// The store's database connections, shared by every subject store. A call borrows a connection
 // for its duration; statements are prepared once per connection and kept.
 
-#include "sqlite.h"
+#include "engine.h"
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,24 +17,26 @@ namespace varnel::store {
 // One connection with its prepared statements; used by one thread at a time.
 class Connection {
   public:
-    explicit Connection(Database db) : m_db(std::move(db)) {}
+    explicit Connection(std::unique_ptr<Database> db) : m_db(std::move(db)) {}
 
-    Database &db() { return m_db; }
+    Database &db() { return *m_db; }
     // The prepared statement for `sql`, which must have static storage (a literal or a string
     // built once): statements are kept by the address of their text.
     Statement &prepared(std::string_view sql);
 
   private:
-    Database m_db;
-    std::unordered_map<const char *, Statement> m_statements;
+    std::unique_ptr<Database> m_db;
+    std::unordered_map<const char *, std::unique_ptr<Statement>> m_statements;
 };
 
-// Idle connections are kept for reuse; a call that finds none opens another, so there are as
-// many connections as calls ever ran at once (idle ones past kMaxIdle close). The number of
-// calls running at once is bounded by the server's worker pool, not here.
+// Idle connections are kept for reuse; a call that finds none opens another (idle ones past
+// kMaxIdle close). SQLite connections cost a file handle, so their number follows the calls
+// running at once, which the server's worker pool bounds. A PostgreSQL connection is a server
+// process: at most kMaxPostgresConnections are open per pool, and a call past them waits.
 class Pool {
   public:
     static constexpr std::size_t kMaxIdle = 16;
+    static constexpr std::size_t kMaxPostgresConnections = 16;
 
     class Lease {
       public:
@@ -50,20 +53,25 @@ class Pool {
         std::unique_ptr<Connection> m_conn;
     };
 
-    // Opens an existing store database; throws StoreError when the file is missing, is not a
-    // store database, or has a schema newer than this build knows. An older schema is migrated.
-    explicit Pool(std::string path);
+    // Opens an existing store: an SQLite file or a PostgreSQL database (see
+    // isPostgresLocation). Throws StoreError when it is missing, is not a store, or has a
+    // schema newer than this build knows. An older SQLite schema is migrated.
+    explicit Pool(std::string location);
 
     Lease acquire();
-    const std::string &path() const { return m_path; }
+    const std::string &location() const { return m_location; }
+    Engine engine() const { return m_engine; }
 
   private:
     std::unique_ptr<Connection> open() const;
     void giveBack(std::unique_ptr<Connection> conn);
 
-    std::string m_path;
+    std::string m_location;
+    Engine m_engine;
     std::mutex m_mutex;
+    std::condition_variable m_released;
     std::vector<std::unique_ptr<Connection>> m_idle; // guarded by m_mutex
+    std::size_t m_open = 0;                           // guarded by m_mutex
 };
 
 } // namespace varnel::store

@@ -366,14 +366,14 @@ CREATE TABLE sessions (
 CREATE INDEX sessions_user ON sessions (user_id);
 )sql";
 
-void hashStoredPasswords(Database &db) {
+void hashStoredPasswords(SqliteDatabase &db) {
     std::vector<std::pair<std::int64_t, std::string>> users;
     {
-        Statement st(db.handle(), "SELECT id, password FROM users WHERE password <> ''");
+        SqliteStatement st(db.handle(), "SELECT id, password FROM users WHERE password <> ''");
         while (st.step())
             users.emplace_back(st.integer(0), std::string(st.text(1)));
     }
-    Statement update(db.handle(), "UPDATE users SET password_hash = ?2 WHERE id = ?1");
+    SqliteStatement update(db.handle(), "UPDATE users SET password_hash = ?2 WHERE id = ?1");
     for (const auto &[id, password] : users)
         update.bind(1, id).bind(2, hashPassword(password)).run();
     db.exec("ALTER TABLE users DROP COLUMN password");
@@ -382,7 +382,7 @@ void hashStoredPasswords(Database &db) {
 struct Migration {
     int version;
     const char *sql;
-    void (*after)(Database &) = nullptr; // work SQL alone cannot do
+    void (*after)(SqliteDatabase &) = nullptr; // work SQL alone cannot do
 };
 
 // Append only: a database at version N gets every migration after N.
@@ -396,7 +396,7 @@ static_assert(std::size(kMigrations) == kSchemaVersion);
 
 } // namespace
 
-void configureConnection(Database &db) {
+void configureConnection(SqliteDatabase &db) {
     sqlite3_busy_timeout(db.handle(), 5000);
     db.exec("PRAGMA foreign_keys = ON");
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
@@ -408,7 +408,7 @@ void configureConnection(Database &db) {
                          sqlite3_errmsg(db.handle()));
 }
 
-void migrate(Database &db) {
+void migrate(SqliteDatabase &db) {
     Transaction tx(db);
     const auto current = db.queryInteger("PRAGMA user_version");
     if (current == 0)
@@ -424,7 +424,7 @@ void migrate(Database &db) {
     tx.commit();
 }
 
-void rebuildPartSearch(Database &db) {
+void rebuildPartSearch(SqliteDatabase &db) {
     db.exec("INSERT INTO part_search (part_search) VALUES ('delete-all')");
     db.exec("INSERT INTO part_search (rowid, codes, names) "
             "SELECT id, store_code_keys(" PART_CODE_COLUMNS(

@@ -11,14 +11,14 @@ inline constexpr int kApplicationId = 0x564E4C53; // "VNLS"
 
 // Connection settings every store connection needs, including the SQL functions the part
 // search triggers call.
-void configureConnection(Database &db);
+void configureConnection(SqliteDatabase &db);
 
 // Applies the migrations past the database's user_version, in order, in one transaction.
 // A brand-new empty database gets the whole schema.
-void migrate(Database &db);
+void migrate(SqliteDatabase &db);
 
 // Refills the part search index from the parts table, e.g. after a bulk load with triggers
 // off, or after a migration that changes how keys are folded.
-void rebuildPartSearch(Database &db);
+void rebuildPartSearch(SqliteDatabase &db);
 
 } // namespace varnel::store

@@ -1,6 +1,9 @@
 #pragma once
 
-// Thin RAII over the SQLite C API, for the store's own use.
+// The store's engine over the SQLite C API. The demo data builder and the SQLite schema use
+// these types directly.
+
+#include "engine.h"
 
 #include <sqlite3.h>
 
@@ -10,38 +13,31 @@
 
 namespace varnel::store {
 
-class Statement {
+class SqliteStatement final : public Statement {
   public:
-    Statement() = default;
-    Statement(sqlite3 *db, std::string_view sql);
-    Statement(Statement &&other) noexcept;
-    Statement &operator=(Statement &&other) noexcept;
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-    ~Statement();
+    SqliteStatement(sqlite3 *db, std::string_view sql);
+    SqliteStatement(const SqliteStatement &) = delete;
+    SqliteStatement &operator=(const SqliteStatement &) = delete;
+    ~SqliteStatement() override;
 
-    Statement &bind(int index, std::int64_t value);
-    Statement &bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
-    Statement &bind(int index, double value);
-    Statement &bind(int index, std::string_view value);
-    Statement &bind(int index, const char *value) { return bind(index, std::string_view(value)); }
-    Statement &bindNull(int index);
-    Statement &bindBlob(int index, std::string_view bytes);
+    using Statement::bind;
+    Statement &bind(int index, std::int64_t value) override;
+    Statement &bind(int index, double value) override;
+    Statement &bind(int index, std::string_view value) override;
+    Statement &bindNull(int index) override;
+    Statement &bindBlob(int index, std::string_view bytes) override;
 
-    // True while a row is available.
-    bool step();
-    // Runs a statement that returns no rows, then resets it for the next use.
-    void run();
-    // Ends the current run and forgets the bindings, so the statement holds no read lock.
-    void reset();
+    bool step() override;
+    std::int64_t run() override;
+    void reset() override;
 
-    bool isNull(int col) const;
-    std::int64_t integer(int col) const;
-    double number(int col) const;
-    std::string_view text(int col) const;
-    std::string_view blob(int col) const;
-
-    sqlite3_stmt *handle() const { return m_stmt; }
+    int columnCount() const override;
+    ValueKind kind(int col) const override;
+    bool isNull(int col) const override;
+    std::int64_t integer(int col) const override;
+    double number(int col) const override;
+    std::string_view text(int col) const override;
+    std::string_view blob(int col) const override;
 
   private:
     [[noreturn]] void fail(int rc) const;
@@ -49,49 +45,23 @@ class Statement {
     sqlite3_stmt *m_stmt = nullptr;
 };
 
-// Resets a statement when the scope that uses it ends, also by an exception.
-class StatementUse {
+class SqliteDatabase final : public Database {
   public:
-    explicit StatementUse(Statement &stmt) : m_stmt(stmt) {}
-    ~StatementUse() { m_stmt.reset(); }
-    StatementUse(const StatementUse &) = delete;
-    StatementUse &operator=(const StatementUse &) = delete;
-    Statement *operator->() { return &m_stmt; }
-    Statement &operator*() { return m_stmt; }
-
-  private:
-    Statement &m_stmt;
-};
-
-class Database {
-  public:
-    Database(const std::string &path, int flags);
-    Database(Database &&other) noexcept;
-    Database &operator=(Database &&) = delete;
-    Database(const Database &) = delete;
-    ~Database();
+    SqliteDatabase(const std::string &path, int flags);
+    SqliteDatabase(const SqliteDatabase &) = delete;
+    SqliteDatabase &operator=(const SqliteDatabase &) = delete;
+    ~SqliteDatabase() override;
 
     sqlite3 *handle() const { return m_db; }
-    void exec(std::string_view sql);
-    std::int64_t queryInteger(std::string_view sql);
-    std::string queryText(std::string_view sql);
+
+    Engine engine() const override { return Engine::SQLite; }
+    std::unique_ptr<Statement> prepare(std::string_view sql, bool kept = false) override;
+    void exec(std::string_view sql) override;
+    void begin() override { exec("BEGIN IMMEDIATE"); }
+    void rollbackQuietly() noexcept override;
 
   private:
     sqlite3 *m_db = nullptr;
-};
-
-// BEGIN IMMEDIATE … COMMIT, rolled back when left by an exception.
-class Transaction {
-  public:
-    explicit Transaction(Database &db);
-    ~Transaction();
-    Transaction(const Transaction &) = delete;
-    Transaction &operator=(const Transaction &) = delete;
-    void commit();
-
-  private:
-    Database &m_db;
-    bool m_open = true;
 };
 
 } // namespace varnel::store

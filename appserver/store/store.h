@@ -113,7 +113,9 @@ struct Order {
 };
 
 // Writes a new store database filled with generated demo data: the same `parts` and `seed` give
-// the same file. Refuses to overwrite an existing file; `parts` must be at least 6.
+// the same file. Refuses to overwrite an existing file; `parts` must be at least 6. A
+// postgresql:// location gets the same data, generated into an SQLite file and copied (see
+// copyStore); the PostgreSQL database must be empty.
 // Fixed content other code and the documentation rely on:
 //   users, password 1234   BAYI kind 3, BAYI4 kind 4, SATICI kind 1, SATICI2 kind 2,
 //                          PASIF kind 3 inactive; the generated users have no password

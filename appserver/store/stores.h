@@ -16,8 +16,8 @@ namespace varnel::store {
 
 // Every store may be called from several threads at once.
 struct Stores {
-    Stores(const std::string &path, const Clock &clock)
-        : pool(path), accounts(pool, clock), catalogue(pool), basket(pool, clock),
+    Stores(const std::string &location, const Clock &clock)
+        : pool(location), accounts(pool, clock), catalogue(pool), basket(pool, clock),
           orders(pool, clock) {}
     Stores(const Stores &) = delete;
     Stores &operator=(const Stores &) = delete;
@@ -29,10 +29,10 @@ struct Stores {
     OrderStore orders;
 };
 
-// Opens an existing store database (see Pool) with the given clock.
-inline std::unique_ptr<Stores> openStores(const std::string &path,
+// Opens an existing store (see Pool): an SQLite file or a postgresql:// location.
+inline std::unique_ptr<Stores> openStores(const std::string &location,
                                           const Clock &clock = systemClock()) {
-    return std::make_unique<Stores>(path, clock);
+    return std::make_unique<Stores>(location, clock);
 }
 
 } // namespace varnel::store

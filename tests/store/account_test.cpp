@@ -115,7 +115,8 @@ TEST(WorkstationAccount, UnknownComputerIdsGiveNothing) {
 
 TEST(RegisterWorkstation, BindsReplacesAndRefusesUnknownUsers) {
     TempDir dir;
-    auto stores = openStores(copyOfDemoDatabase(dir, "reg.db"));
+    const std::string location = copyOfDemoDatabase(dir, "reg.db");
+    auto stores = openStores(location);
     AccountStore &accounts = stores->accounts;
     struct Step {
         const char *computerId;
@@ -141,7 +142,7 @@ TEST(RegisterWorkstation, BindsReplacesAndRefusesUnknownUsers) {
         ASSERT_TRUE(a.has_value()) << s.computerId;
         EXPECT_EQ(a->session.FADI, s.expectedUser) << s.computerId;
     }
-    RawDb db(dir.file("reg.db"));
+    RawDb db(location);
     EXPECT_EQ(db.integer("SELECT count(*) FROM workstations WHERE computer_id = 'NEW-PC-1'"), 1);
 }
 
@@ -366,6 +367,7 @@ TEST_F(SessionTest, ACallerActsOnlyForItsOwnOrItsServedCustomers) {
 }
 
 TEST(PasswordMigration, PlainPasswordsOfSchemaThreeBecomeHashes) {
+    VARNEL_SQLITE_ONLY();
     TempDir dir;
     const std::string path = copyOfDemoDatabase(dir, "v3.db");
     {
@@ -411,6 +413,7 @@ TEST(PasswordMigration, PlainPasswordsOfSchemaThreeBecomeHashes) {
 }
 
 TEST(OpenStore, RefusesWhatIsNotACurrentStoreDatabase) {
+    VARNEL_SQLITE_ONLY();
     TempDir dir;
     { std::ofstream(dir.file("text.db")) << "this is not a database at all, just some text"; }
     {

@@ -380,12 +380,14 @@ TEST_F(BasketTest, PicturesFollowTheDocumentedRules) {
     }
     // Parts of one group share their picture; RESIM says whether a part has one.
     RawDb db(m_path);
-    EXPECT_EQ(db.integer("SELECT count(*) FROM parts WHERE has_picture <> (picture_id IS NOT NULL)"),
+    EXPECT_EQ(db.integer("SELECT count(*) FROM parts WHERE has_picture <> "
+                         "CASE WHEN picture_id IS NULL THEN 0 ELSE 1 END"),
               0);
     EXPECT_LE(db.integer("SELECT count(*) FROM pictures"), 20);
 }
 
 TEST(BasketMigration, AVersionOneDatabaseGetsABasketAndKeepsItsParts) {
+    VARNEL_SQLITE_ONLY();
     TempDir dir;
     const std::string path = copyOfDemoDatabase(dir, "v1.db");
     {

@@ -2,7 +2,10 @@
 
 #include "appserver/store/store.h"
 
+#include "appserver/store/postgres.h"
+
 #include <atomic>
+#include <charconv>
 #include <ctime>
 #include <stdexcept>
 #include <unistd.h>
@@ -23,59 +26,53 @@ TempDir::~TempDir() {
 
 const std::string &sharedDemoDatabase() {
     static TempDir dir;
-    static const std::string path = [] {
-        std::string p = dir.file("demo.db");
-        createDemoDatabase(p, kDemoParts, 1);
-        return p;
-    }();
-    return path;
+    static const std::string location = test::makeDemoStore(dir.file("demo.db"), kDemoParts);
+    return location;
 }
 
 std::string copyOfDemoDatabase(const TempDir &dir, const std::string &name) {
+    if (test::testEngine() != Engine::SQLite)
+        return test::makeDemoStore({}, kDemoParts);
     const std::string target = dir.file(name);
     std::filesystem::copy_file(sharedDemoDatabase(), target);
     return target;
 }
 
-RawDb::RawDb(const std::string &path, bool writable) {
-    const int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-    if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK)
-        throw std::runtime_error("cannot open " + path);
+RawDb::RawDb(const std::string &location, bool writable) {
+    if (isPostgresLocation(location))
+        m_db = std::make_unique<PostgresDatabase>(location);
+    else
+        m_db = std::make_unique<SqliteDatabase>(location, writable ? SQLITE_OPEN_READWRITE
+                                                                   : SQLITE_OPEN_READONLY);
 }
 
-RawDb::~RawDb() {
-    sqlite3_close(m_db);
+sqlite3 *RawDb::handle() const {
+    auto *sqlite = dynamic_cast<SqliteDatabase *>(m_db.get());
+    if (!sqlite)
+        throw std::runtime_error("not an SQLite store");
+    return sqlite->handle();
 }
 
 std::vector<std::vector<std::string>> RawDb::rows(const std::string &sql) const {
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(m_db));
+    const auto st = m_db->prepare(sql);
     std::vector<std::vector<std::string>> out;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    while (st->step()) {
         auto &row = out.emplace_back();
-        for (int c = 0; c < sqlite3_column_count(st); ++c) {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_NULL:
-                row.push_back("n");
+        for (int c = 0; c < st->columnCount(); ++c) {
+            switch (st->kind(c)) {
+            case ValueKind::Null: row.push_back("n"); break;
+            case ValueKind::Integer: row.push_back("i:" + std::to_string(st->integer(c))); break;
+            case ValueKind::Number: {
+                char text[32];
+                const auto r = std::to_chars(text, text + sizeof text, st->number(c));
+                row.push_back("f:" + std::string(text, r.ptr));
                 break;
-            case SQLITE_INTEGER:
-                row.push_back(std::string("i:") + text);
-                break;
-            case SQLITE_FLOAT:
-                row.push_back(std::string("f:") + text);
-                break;
-            default:
-                row.push_back(std::string("t:") + (text ? text : ""));
-                break;
+            }
+            case ValueKind::Text: row.push_back("t:" + std::string(st->text(c))); break;
+            case ValueKind::Blob: row.push_back("b:" + std::string(st->blob(c))); break;
             }
         }
     }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
-        throw std::runtime_error(sqlite3_errmsg(m_db));
     return out;
 }
 
@@ -87,12 +84,7 @@ long long RawDb::integer(const std::string &sql) const {
 }
 
 void RawDb::exec(const std::string &sql) const {
-    char *error = nullptr;
-    if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string message = error ? error : "exec failed";
-        sqlite3_free(error);
-        throw std::runtime_error(message);
-    }
+    m_db->exec(sql);
 }
 
 std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour,

@@ -1,9 +1,11 @@
 #pragma once
 
-#include <sqlite3.h>
+#include "appserver/store/sqlite.h"
+#include "support/testengine.h"
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,26 +27,27 @@ class TempDir {
 
 inline constexpr std::size_t kDemoParts = 2000;
 
-// A demo database of kDemoParts parts, seed 1, made once per test process. Tests that write
-// take a copy.
+// A demo store of kDemoParts parts, seed 1, made once per test process, on the test engine
+// (see support/testengine.h). Tests that write take a copy.
 const std::string &sharedDemoDatabase();
 std::string copyOfDemoDatabase(const TempDir &dir, const std::string &name);
 
-// Direct, read-only access for checking what the store wrote.
+// Direct access for checking what the store wrote, on either engine; read-only on SQLite
+// unless `writable`.
 class RawDb {
   public:
-    explicit RawDb(const std::string &path, bool writable = false);
-    ~RawDb();
+    explicit RawDb(const std::string &location, bool writable = false);
     RawDb(const RawDb &) = delete;
     RawDb &operator=(const RawDb &) = delete;
-    sqlite3 *handle() const { return m_db; }
-    // Every row of a query, each cell as text with its storage class ("i:1", "t:ABC", "n").
+    // The SQLite connection, for tests of what only SQLite has.
+    sqlite3 *handle() const;
+    // Every row of a query, each cell as text with its kind ("i:1", "f:0.5", "t:ABC", "n").
     std::vector<std::vector<std::string>> rows(const std::string &sql) const;
     long long integer(const std::string &sql) const;
     void exec(const std::string &sql) const;
 
   private:
-    sqlite3 *m_db = nullptr;
+    std::unique_ptr<Database> m_db;
 };
 
 // A moment given in local time, as the store writes its times.

@@ -42,6 +42,7 @@ std::string partsDump(const std::string &path) {
 }
 
 TEST(DemoDatabase, SameSeedGivesTheSameDataAndAnotherSeedDoesNot) {
+    VARNEL_SQLITE_ONLY();
     TempDir dir;
     createDemoDatabase(dir.file("a.db"), kDemoParts, 1);
     createDemoDatabase(dir.file("a2.db"), kDemoParts, 1);
@@ -54,6 +55,7 @@ TEST(DemoDatabase, SameSeedGivesTheSameDataAndAnotherSeedDoesNot) {
 }
 
 TEST(DemoDatabase, RefusesToOverwriteAndToMakeTooFewParts) {
+    VARNEL_SQLITE_ONLY();
     TempDir dir;
     const std::string existing = dir.file("existing.db");
     std::ofstream(existing) << "keep me";
@@ -66,6 +68,7 @@ TEST(DemoDatabase, RefusesToOverwriteAndToMakeTooFewParts) {
 }
 
 TEST(DemoDatabase, LooksLikeAWholesalersCatalogue) {
+    VARNEL_SQLITE_ONLY();
     RawDb db(sharedDemoDatabase());
     const auto share = [&](const std::string &where) {
         return 100.0 *
@@ -119,9 +122,8 @@ TEST(DemoDatabase, OnlyTheFixedUsersHaveAPasswordAndNoneIsKeptPlain) {
     EXPECT_EQ(db.integer("SELECT count(*) FROM users WHERE password_hash <> '' AND "
                          "password_hash NOT LIKE '$argon2id$%'"),
               0);
-    EXPECT_EQ(db.integer("SELECT count(*) FROM pragma_table_info('users') "
-                         "WHERE name = 'password'"),
-              0);
+    // No column keeps a plain password.
+    EXPECT_THROW(db.rows("SELECT password FROM users"), std::exception);
     EXPECT_EQ(db.integer("SELECT count(*) FROM sessions"), 0);
 }
 

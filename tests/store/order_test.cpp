@@ -512,6 +512,7 @@ TEST_F(OrderTest, TheStoreDatesWhatItWritesByItsClock) {
 }
 
 TEST(OrderMigration, AVersionTwoDatabaseKeepsItsBasketAndCanOrder) {
+    VARNEL_SQLITE_ONLY();
     TempDir dir;
     const std::string path = copyOfDemoDatabase(dir, "v2.db");
     TSonucBilgisi dealer;

@@ -337,6 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
         PriceCase{"A.123.456", true, 749.00, 0, 3, 434.83, 521.80, 0, "%30+%10+%5+%3"}));
 
 TEST_F(StockSearchTest, QueryPlanReadsPartsOnlyByKey) {
+    VARNEL_SQLITE_ONLY();
     RawDb db(sharedDemoDatabase());
     sqlite3_stmt *st = nullptr;
     const std::string sql = "EXPLAIN QUERY PLAN " + std::string(stockSearchSql());
@@ -429,6 +430,7 @@ TEST_F(StockSearchTest, TextOverTheLimitsIsRefused) {
 }
 
 TEST(StockMatchExpression, QuotesEveryTermAndDoublesQuotes) {
+    VARNEL_SQLITE_ONLY();
     struct Case {
         const char *text;
         std::optional<std::string> expr;

@@ -1,4 +1,5 @@
 #include "appserver/store/textfold.h"
+#include "support/testengine.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ std::ostream &operator<<(std::ostream &os, const FoldCase &c) {
 class TextFoldTest : public ::testing::TestWithParam<FoldCase> {};
 
 TEST_P(TextFoldTest, FoldsTurkishAndKeepsOnlyLettersAndDigitsInKeys) {
+    VARNEL_SQLITE_ONLY();
     const FoldCase &c = GetParam();
     EXPECT_EQ(foldToLatinUpper(c.input), c.folded);
     EXPECT_EQ(codeKey(c.input), c.key);
@@ -49,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FoldCase{"", "", ""}, FoldCase{"-- ./", "-- ./", ""}));
 
 TEST(TextFold, FoldingIsIdempotent) {
+    VARNEL_SQLITE_ONLY();
     for (const char *text : {"Öztürk Oto Yedek Parça", "şığüöç İI", "0 986 494 123"}) {
         const std::string once = foldToLatinUpper(text);
         EXPECT_EQ(foldToLatinUpper(once), once) << text;

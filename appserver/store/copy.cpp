@@ -1,0 +1,107 @@
+#include "copy.h"
+
+#include "pgschema.h"
+#include "pool.h"
+#include "postgres.h"
+#include "store.h"
+
+#include <algorithm>
+#include <set>
+
+namespace varnel::store {
+
+namespace {
+
+std::vector<std::string> texts(Database &db, std::string_view sql) {
+    std::vector<std::string> out;
+    const auto st = db.prepare(sql);
+    while (st->step())
+        out.emplace_back(st->text(0));
+    return out;
+}
+
+void checkTables(Database &source) {
+    const auto found = texts(source, "SELECT name FROM sqlite_schema WHERE type = 'table' "
+                                     "AND name NOT LIKE 'sqlite%' "
+                                     "AND name NOT LIKE 'part_search%'");
+    const std::set<std::string> known(std::begin(kStoreTables), std::end(kStoreTables));
+    for (const std::string &table : found)
+        if (!known.count(table))
+            throw StoreError("the store holds a table this server does not know: " + table);
+    for (const std::string &table : known)
+        if (std::find(found.begin(), found.end(), table) == found.end())
+            throw StoreError("the store has no table " + table);
+}
+
+void checkEmpty(Database &target) {
+    if (target.queryInteger("SELECT count(*) FROM pg_tables "
+                            "WHERE schemaname = current_schema()") != 0)
+        throw StoreError("the PostgreSQL database is not empty; a store is copied only into an "
+                         "empty database");
+}
+
+std::int64_t copyTable(Database &source, Database &target, const std::string &table) {
+    const auto columns = texts(source, "SELECT name FROM pragma_table_info('" + table + "')");
+    std::string list, values;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        std::string quoted = "\"";
+        for (char c : columns[i])
+            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        list += (i ? ", " : "") + quoted + '"';
+        values += (i ? ", ?" : "?") + std::to_string(i + 1);
+    }
+    const auto read = source.prepare("SELECT " + list + " FROM " + table);
+    const auto write =
+        target.prepare("INSERT INTO " + table + " (" + list + ") VALUES (" + values + ")", true);
+    std::int64_t rows = 0;
+    while (read->step()) {
+        for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+            switch (read->kind(c)) {
+            case ValueKind::Null: write->bindNull(c + 1); break;
+            case ValueKind::Integer: write->bind(c + 1, read->integer(c)); break;
+            case ValueKind::Number: write->bind(c + 1, read->number(c)); break;
+            case ValueKind::Text: write->bind(c + 1, read->text(c)); break;
+            case ValueKind::Blob: write->bindBlob(c + 1, read->blob(c)); break;
+            }
+        }
+        write->run();
+        ++rows;
+    }
+    if (std::find(columns.begin(), columns.end(), "id") != columns.end()) {
+        // AUTOINCREMENT tables remember numbers of deleted rows in sqlite_sequence.
+        std::int64_t next = source.queryInteger("SELECT coalesce(max(id), 0) FROM " + table) + 1;
+        const auto seq = source.prepare("SELECT seq FROM sqlite_sequence WHERE name = ?1");
+        seq->bind(1, std::string_view(table));
+        if (seq->step())
+            next = std::max(next, seq->integer(0) + 1);
+        target.exec("SELECT setval(pg_get_serial_sequence('" + table + "', 'id'), " +
+                    std::to_string(next) + ", false)");
+    }
+    return rows;
+}
+
+} // namespace
+
+CopyCounts copyStore(const std::string &from, const std::string &to) {
+    if (isPostgresLocation(from))
+        throw StoreError("copy reads an SQLite store file, not " + from);
+    if (!isPostgresLocation(to))
+        throw StoreError("copy writes to a PostgreSQL database (postgresql://…)");
+    Pool sourcePool(from); // checks and migrates the file
+    auto source = sourcePool.acquire();
+    checkTables(source.db());
+    PostgresDatabase target(to);
+    checkEmpty(target);
+
+    CopyCounts counts;
+    Transaction sourceRead(source.db()); // one consistent picture of the file
+    Transaction tx(target);
+    createPostgresSchema(target);
+    for (const char *table : kStoreTables)
+        counts.emplace_back(table, copyTable(source.db(), target, table));
+    tx.commit();
+    target.exec("ANALYZE");
+    return counts;
+}
+
+} // namespace varnel::store
