@@ -137,5 +137,7 @@ TEST(BadInputTest, EveryBadRequestGetsAClearErrorAndTheServerStaysWhole) {
     EXPECT_GT(TServerMethods1Client(connection).StokAraGetir("FREN", dealer).rowCount(), 0u);
 
     server->stop();
-    EXPECT_EQ(test::integrityCheck(db.path()), "ok");
+    if (test::testEngine() == store::Engine::SQLite) {
+        EXPECT_EQ(test::integrityCheck(db.path()), "ok");
+    }
 }

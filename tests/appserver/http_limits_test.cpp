@@ -212,6 +212,8 @@ private:
 class HttpLimitsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        if (test::testEngine() != store::Engine::SQLite)
+            return; // the test skips itself
         s_db = new test::DemoStore(60000);
         auto stores = store::openStores(s_db->path());
         const TSonucBilgisi dealer = stores->accounts.workstationAccount("DEMO-BAYI").value().session;
@@ -269,6 +271,7 @@ struct Row {
 } // namespace
 
 TEST_F(HttpLimitsTest, EachLimitAnswersAsDocumented) {
+    VARNEL_SQLITE_ONLY(); // holds SQLite's write lock from outside the server
     const std::size_t searchBytes = s_searchBytes;
     // An answer the socket buffers can take whole (the kernel grows a send buffer up to 4 MiB)
     // never waits for its reader in the server.

@@ -61,6 +61,7 @@ private:
 } // namespace
 
 TEST(OrderKillTest, AKilledServerLeavesTheOrderWholeOrNotAtAll) {
+    VARNEL_SQLITE_ONLY(); // copies the store file for every kill
     test::DemoStore demo(500);
     TSonucBilgisi dealer;
     DataTable basket;

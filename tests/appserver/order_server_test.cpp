@@ -268,7 +268,10 @@ TEST_F(OrderServerTest, TwoClientsMarkingAndDeletingLeaveEveryLineOnceOrGone) {
     EXPECT_EQ(integers(basket, "SEC"), expectedMarks);
 }
 
-TEST_F(OrderServerTest, TwoClientsOrderingOneBasketMakeOneOrder) {
+// Two servers over one store, as behind a load balancer: the dealer's token works on both, and
+// the two orders race through different servers.
+TEST_F(OrderServerTest, TwoClientsOnTwoServersOrderingOneBasketMakeOneOrder) {
+    const auto second = test::startTestServer(m_db->path());
     // A line that stays unmarked throughout and so is never ordered.
     const std::int32_t kept = fill(100, 100).at(0);
     client().SepetSecimGuncelle(kept, 0);
@@ -278,13 +281,14 @@ TEST_F(OrderServerTest, TwoClientsOrderingOneBasketMakeOneOrder) {
         ASSERT_EQ(fill(1, 15).size(), 15u);
         std::barrier start(2);
         std::atomic<int> saved{0};
-        const auto place = [&] {
+        const auto place = [&](const appserver::AppServer &server) {
             auto connection = connect();
+            test::pointAt(*connection, server);
             start.arrive_and_wait();
             saved += order(*connection, m_dealer) ? 1 : 0;
         };
-        std::thread other(place);
-        place();
+        std::thread other([&] { place(*second); });
+        place(*m_server);
         other.join();
         EXPECT_EQ(saved, 1);
         EXPECT_EQ(integers(client().SepetVer2(1), "SIRANO"), (std::vector<std::int64_t>{kept}));

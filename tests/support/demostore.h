@@ -1,8 +1,10 @@
 #pragma once
 
-// A fresh demo database in a temporary folder, removed with the object.
+// A fresh demo store on the test engine (see testengine.h): an SQLite file in a temporary
+// folder, removed with the object, or a PostgreSQL database.
 
 #include "appserver/store/store.h"
+#include "testengine.h"
 
 #include <filesystem>
 #include <random>
@@ -17,8 +19,7 @@ public:
         m_folder = std::filesystem::temp_directory_path() /
                    ("varnel-test-" + std::to_string(seed()) + std::to_string(seed()));
         std::filesystem::create_directories(m_folder);
-        m_path = (m_folder / "demo.db").string();
-        store::createDemoDatabase(m_path, parts, 1);
+        m_path = makeDemoStore((m_folder / "demo.db").string(), parts);
     }
     ~DemoStore() {
         std::error_code ignored;
@@ -27,6 +28,7 @@ public:
     DemoStore(const DemoStore &) = delete;
     DemoStore &operator=(const DemoStore &) = delete;
 
+    // The file's path, or the PostgreSQL database's location.
     const std::string &path() const { return m_path; }
 
 private:

@@ -5,6 +5,7 @@
 #include "appserver/appserver.h"
 #include "appserver/store/stores.h"
 #include "servermethods1client.h"
+#include "testengine.h"
 
 #include <memory>
 #include <stdexcept>
@@ -51,8 +52,8 @@ struct DemoDealer {
     TSonucBilgisi session;
     std::string token;
 
-    DemoDealer(const std::string &folder, std::size_t parts) : db(folder + "/demo.db") {
-        store::createDemoDatabase(db, parts, 1);
+    DemoDealer(const std::string &folder, std::size_t parts)
+        : db(makeDemoStore(folder + "/demo.db", parts)) {
         server = startTestServer(db);
         store = store::openStores(db);
         session = store->accounts.workstationAccount("DEMO-BAYI").value().session;
