@@ -81,7 +81,10 @@ const std::string &searchSql() {
 }
 
 // One SELECT for each shape of search: with or without a code key, and 0 to kMaxSearchWords
-// name words, so that every shape is prepared once per connection.
+// name words, so that every shape is prepared once per connection. The rows come in part
+// order, as SQLite's index gives them; "p.id + 0" sorts the matches instead of walking the
+// primary key in order and testing every part, which the planner prefers under a LIMIT and
+// which reads the whole table for a rare match.
 const std::string &postgresSearchSql(bool code, std::size_t words) {
     static const auto sqls = [] {
         std::array<std::string, 2 * (kMaxSearchWords + 1)> all;
@@ -106,7 +109,7 @@ const std::string &postgresSearchSql(bool code, std::size_t words) {
                                          "JOIN brands b ON b.id = p.brand_id\n"
                                          "JOIN part_groups g ON g.id = p.group_id\n"
                                          "WHERE " +
-                                         where + "\nORDER BY p.id\nLIMIT " +
+                                         where + "\nORDER BY p.id + 0\nLIMIT " +
                                          std::to_string(kMaxSearchRows);
                 all[static_cast<std::size_t>(withCode) * (kMaxSearchWords + 1) + n] =
                     selectSql(kStockColumns, kStockInputs, from);

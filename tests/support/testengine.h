@@ -111,6 +111,13 @@ inline std::string emptyPostgresDatabase() {
 
 } // namespace varnel::test
 
+// For tests of what only PostgreSQL has: the copy into it, its indexes, its connection bound.
+#define VARNEL_POSTGRES_ONLY()                                                                    \
+    do {                                                                                           \
+        if (::varnel::test::testEngine() != ::varnel::store::Engine::PostgreSQL)                 \
+            GTEST_SKIP() << "a test of the PostgreSQL store";                                      \
+    } while (false)
+
 // For tests of what only SQLite has: its file, its pragmas, its migrations.
 #define VARNEL_SQLITE_ONLY()                                                                      \
     do {                                                                                           \
