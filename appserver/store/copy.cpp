@@ -6,6 +6,7 @@
 #include "store.h"
 
 #include <algorithm>
+#include <charconv>
 #include <set>
 
 namespace varnel::store {
@@ -40,33 +41,85 @@ void checkEmpty(Database &target) {
                          "empty database");
 }
 
-std::int64_t copyTable(Database &source, Database &target, const std::string &table) {
+// One value in COPY's text format: \N for null, backslash escapes for the characters that
+// separate fields and rows, bytes as bytea's hex form.
+void appendCopyValue(std::string &line, const Statement &read, int c) {
+    switch (read.kind(c)) {
+    case ValueKind::Null: line += "\\N"; return;
+    case ValueKind::Integer: line += std::to_string(read.integer(c)); return;
+    case ValueKind::Number: {
+        char text[32];
+        const auto r = std::to_chars(text, text + sizeof text, read.number(c));
+        line.append(text, r.ptr);
+        return;
+    }
+    case ValueKind::Text:
+        for (const char ch : read.text(c)) {
+            switch (ch) {
+            case '\\': line += "\\\\"; break;
+            case '\t': line += "\\t"; break;
+            case '\n': line += "\\n"; break;
+            case '\r': line += "\\r"; break;
+            default: line += ch;
+            }
+        }
+        return;
+    case ValueKind::Blob: {
+        static constexpr char kHex[] = "0123456789abcdef";
+        line += "\\\\x";
+        for (const char ch : read.blob(c)) {
+            const auto b = static_cast<unsigned char>(ch);
+            line += kHex[b >> 4];
+            line += kHex[b & 15];
+        }
+        return;
+    }
+    }
+}
+
+// The rows go through COPY: one stream instead of a round trip per row.
+std::int64_t copyTable(Database &source, PostgresDatabase &target, const std::string &table) {
     const auto columns = texts(source, "SELECT name FROM pragma_table_info('" + table + "')");
-    std::string list, values;
+    std::string list;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         std::string quoted = "\"";
         for (char c : columns[i])
             quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
         list += (i ? ", " : "") + quoted + '"';
-        values += (i ? ", ?" : "?") + std::to_string(i + 1);
     }
+    PGconn *conn = target.handle();
+    PGresult *started = PQexec(conn, ("COPY " + table + " (" + list + ") FROM STDIN").c_str());
+    if (PQresultStatus(started) != PGRES_COPY_IN)
+        target.check(started, "cannot copy " + table);
+    PQclear(started);
+
     const auto read = source.prepare("SELECT " + list + " FROM " + table);
-    const auto write =
-        target.prepare("INSERT INTO " + table + " (" + list + ") VALUES (" + values + ")", true);
+    std::string chunk;
+    const auto send = [&] {
+        if (PQputCopyData(conn, chunk.data(), static_cast<int>(chunk.size())) != 1)
+            throw StoreError("copy of " + table + " failed: " + PQerrorMessage(conn));
+        chunk.clear();
+    };
     std::int64_t rows = 0;
     while (read->step()) {
         for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
-            switch (read->kind(c)) {
-            case ValueKind::Null: write->bindNull(c + 1); break;
-            case ValueKind::Integer: write->bind(c + 1, read->integer(c)); break;
-            case ValueKind::Number: write->bind(c + 1, read->number(c)); break;
-            case ValueKind::Text: write->bind(c + 1, read->text(c)); break;
-            case ValueKind::Blob: write->bindBlob(c + 1, read->blob(c)); break;
-            }
+            if (c)
+                chunk += '\t';
+            appendCopyValue(chunk, *read, c);
         }
-        write->run();
+        chunk += '\n';
         ++rows;
+        if (chunk.size() >= (1 << 20))
+            send();
     }
+    if (!chunk.empty())
+        send();
+    if (PQputCopyEnd(conn, nullptr) != 1)
+        throw StoreError("copy of " + table + " failed: " + PQerrorMessage(conn));
+    target.check(PQgetResult(conn), "copy of " + table + " failed");
+    while (PGresult *more = PQgetResult(conn))
+        PQclear(more);
+
     if (std::find(columns.begin(), columns.end(), "id") != columns.end()) {
         // AUTOINCREMENT tables remember numbers of deleted rows in sqlite_sequence.
         std::int64_t next = source.queryInteger("SELECT coalesce(max(id), 0) FROM " + table) + 1;
@@ -99,6 +152,7 @@ CopyCounts copyStore(const std::string &from, const std::string &to) {
     createPostgresSchema(target);
     for (const char *table : kStoreTables)
         counts.emplace_back(table, copyTable(source.db(), target, table));
+    createPostgresSearchIndexes(target);
     tx.commit();
     target.exec("ANALYZE");
     return counts;

@@ -10,8 +10,9 @@ namespace varnel::store {
 
 // Creates the tables in an empty database (call inside a transaction). The lists the SQLite
 // migrations seed (delivery and cargo kinds, settings) are not written: a PostgreSQL store is
-// filled by copying an SQLite one.
+// filled by copying an SQLite one, after which createPostgresSearchIndexes completes it.
 void createPostgresSchema(Database &db);
+void createPostgresSearchIndexes(Database &db);
 
 // Throws StoreError unless the database holds a store at this build's schema version.
 void checkPostgresSchema(Database &db);

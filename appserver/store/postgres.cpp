@@ -275,6 +275,9 @@ PostgresDatabase::PostgresDatabase(const std::string &location) {
         m_conn = nullptr;
         throw StoreError("the PostgreSQL store does not take UTF-8 text");
     }
+    // A kept statement is planned for the values of each run: a generic plan cannot see the
+    // search's LIKE patterns and reads every part instead of the trigram indexes.
+    exec("SET plan_cache_mode = force_custom_plan");
 }
 
 PostgresDatabase::~PostgresDatabase() {
