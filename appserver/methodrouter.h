@@ -6,6 +6,7 @@
 #include "marshal.h"
 #include "methodcall.h"
 #include "methodtable.h"
+#include "tablewriter.h"
 #include "wirecodec.h"
 
 #include <boost/json/array.hpp>
@@ -89,6 +90,8 @@ constexpr bool paramsFit(const MethodSpec &spec, std::index_sequence<I...>) {
 template <class R> constexpr bool resultFits(const MethodSpec &spec) {
     if constexpr (std::is_same_v<R, StreamBytes>)
         return spec.result == ValueKind::Stream;
+    else if constexpr (std::is_same_v<R, wire::TableText>)
+        return call::resultFits<DataTable>(spec);
     else
         return call::resultFits<R>(spec);
 }
@@ -109,7 +112,8 @@ auto dropFront(std::index_sequence<I...>) -> std::tuple<std::tuple_element_t<I +
 // One value of the answer, written as the wire has it.
 class Reply {
   public:
-    template <class T> void add(const T &value) {
+    template <class V> void add(V &&value) {
+        using T = std::decay_t<V>;
         if (m_slots++)
             m_text.push_back(',');
         if constexpr (std::is_same_v<T, std::string>)
@@ -122,6 +126,15 @@ class Reply {
             json::appendDouble(m_text, value);
         else if constexpr (std::is_same_v<T, DataTable>)
             wire::appendTable(m_text, value);
+        else if constexpr (std::is_same_v<T, wire::TableText>) {
+            if constexpr (!std::is_lvalue_reference_v<V>) {
+                if (m_text.empty()) {
+                    m_text = std::move(value.json); // a large answer is not copied here
+                    return;
+                }
+            }
+            m_text.append(value.json);
+        }
         else if constexpr (std::is_same_v<T, StreamBytes>)
             wire::appendStream(m_text, value.bytes);
         else if constexpr (std::is_same_v<T, boost::json::array>)
@@ -249,7 +262,7 @@ template <call::MethodName Name, class F> void MethodRouter::on(F handler, Work 
             } else {
                 auto result = call();
                 (writeOut.template operator()<I>(), ...);
-                reply.add(result);
+                reply.add(std::move(result));
             }
             return std::move(reply.text());
         }(std::make_index_sequence<kCount>());

@@ -80,7 +80,7 @@ std::int32_t pricingCustomer(store::Stores &stores, const Caller &caller, std::i
 void registerStockMethods(MethodRouter &router, store::Stores &stores) {
     router.on<"StokAraGetir">([&stores](const Caller &caller, const std::string &kod,
                                         const std::optional<TSonucBilgisi> &bilgi) {
-        return stores.catalogue.search(kod, pricingCustomer(stores, caller, bilgi ? bilgi->FCARINO : 0));
+        return stores.catalogue.searchText(kod, pricingCustomer(stores, caller, bilgi ? bilgi->FCARINO : 0));
     });
 }
 

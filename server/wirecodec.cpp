@@ -1,5 +1,7 @@
 #include "wirecodec.h"
 
+#include "tablewriter.h"
+
 #include "errors.h"
 #include "json.h"
 
@@ -129,20 +131,10 @@ std::string isoDateTime(double dayCount) {
 void appendTable(std::string &out, const DataTable &table) {
     // Roughly ten bytes a cell; growing a large answer by doubling would copy it many times.
     out.reserve(out.size() + 64 + table.rowCount() * table.columnCount() * 10);
-    out.append("{\"columns\":[");
-    for (std::size_t c = 0; c < table.columnCount(); ++c) {
-        const TableColumn &column = table.column(c);
-        if (c)
-            out.push_back(',');
-        out.push_back('[');
-        json::appendString(out, column.name);
-        out.push_back(',');
-        json::appendString(out, columnTypeName(column.type));
-        out.push_back(']');
-    }
-    out.append("],\"rows\":");
-    out.append(std::to_string(table.rowCount()));
-    out.append(",\"data\":[");
+    std::vector<std::pair<std::string, ColumnType>> columns;
+    for (const TableColumn &column : table.columns())
+        columns.emplace_back(column.name, column.type);
+    appendTableHead(out, columns, table.rowCount());
     const std::size_t rows = table.rowCount();
     for (std::size_t c = 0; c < table.columnCount(); ++c) {
         const TableColumn &column = table.column(c);
@@ -152,26 +144,14 @@ void appendTable(std::string &out, const DataTable &table) {
         for (std::size_t r = 0; r < rows; ++r) {
             if (r)
                 out.push_back(',');
-            if (column.nulls[r]) {
+            if (column.nulls[r])
                 out.append("null");
-                continue;
-            }
-            switch (column.type) {
-            case ColumnType::Int32:
-            case ColumnType::Int64: {
-                char buffer[24];
-                auto end = std::to_chars(buffer, buffer + sizeof buffer, column.ints[r]).ptr;
-                out.append(buffer, end);
-                break;
-            }
-            case ColumnType::Bool: out.append(column.ints[r] ? "true" : "false"); break;
-            case ColumnType::Float64: json::appendDouble(out, column.reals[r]); break;
-            case ColumnType::String: json::appendString(out, column.texts[r]); break;
-            case ColumnType::Date: json::appendString(out, isoDate(column.reals[r])); break;
-            case ColumnType::DateTime:
-                json::appendString(out, isoDateTime(column.reals[r]));
-                break;
-            }
+            else if (column.holdsIntegers())
+                appendIntegerCell(out, column.type, column.ints[r]);
+            else if (column.holdsReals())
+                appendNumberCell(out, column.type, column.reals[r]);
+            else
+                appendTextCell(out, column.texts[r]);
         }
         out.push_back(']');
     }

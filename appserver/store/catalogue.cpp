@@ -216,19 +216,19 @@ PartPrice partPrice(std::int64_t listCents, std::int64_t campaignCents,
     return p;
 }
 
-DataTable CatalogueStore::search(std::string_view text, std::int32_t customer) {
+template <class Sink>
+void CatalogueStore::searchInto(Sink &sink, std::string_view text, std::int32_t customer) {
     checkSearchText(text);
-    DataTable table = emptyTable(kStockColumns);
     const auto query = stockQuery(m_pool.engine(), text);
     if (!query)
-        return table;
+        return;
     auto conn = m_pool.acquire();
     const double extra = extraDiscount(conn, customer);
 
     Statement &st = conn->prepared(*query->sql);
     StatementUse use(st);
     bindAll(st, query->parameters);
-    fillTable(table, st, kStockColumns, [extra](Statement &s, int in) {
+    fillTable(sink, st, kStockColumns, [extra](Statement &s, int in) {
         StockRow row;
         row.price = partPrice(s.integer(in), s.integer(in + 1),
                               {s.number(in + 2), s.number(in + 3), s.number(in + 4),
@@ -240,7 +240,18 @@ DataTable CatalogueStore::search(std::string_view text, std::int32_t customer) {
             row.isNew = s.integer(in + 7);
         return row;
     });
+}
+
+DataTable CatalogueStore::search(std::string_view text, std::int32_t customer) {
+    DataTable table = emptyTable(kStockColumns);
+    searchInto(table, text, customer);
     return table;
+}
+
+wire::TableText CatalogueStore::searchText(std::string_view text, std::int32_t customer) {
+    wire::TableWriter writer = tableWriter(kStockColumns);
+    searchInto(writer, text, customer);
+    return std::move(writer).finish();
 }
 
 std::size_t CatalogueStore::searchBare(std::string_view text) {

@@ -4,6 +4,7 @@
 // basket line gets, and the pictures.
 
 #include "server/money.h"
+#include "server/tablewriter.h"
 #include "engine.h"
 #include "pool.h"
 #include "store.h"
@@ -46,6 +47,9 @@ class CatalogueStore {
     // those of `customer` (0: list prices without a customer's extra discount). Rows come in
     // no particular order. Throws Refused for a text over the limits above.
     DataTable search(std::string_view text, std::int32_t customer);
+    // The same answer in its wire form, written straight from the rows: what the server
+    // sends, without building the table first.
+    wire::TableText searchText(std::string_view text, std::int32_t customer);
 
     // The same query only stepped through: no pricing and no table. The baseline benchmarks
     // hold search and the request path against. Returns the number of matching parts.
@@ -58,6 +62,8 @@ class CatalogueStore {
     std::optional<Picture> picture(std::int32_t part);
 
   private:
+    template <class Sink> void searchInto(Sink &sink, std::string_view text, std::int32_t customer);
+
     Pool &m_pool;
 };
 

@@ -5,13 +5,16 @@
 // the table, so no column position is kept in step by hand.
 
 #include "server/datatable.h"
+#include "server/tablewriter.h"
 #include "engine.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
+#include <vector>
 
 namespace varnel::store {
 
@@ -69,57 +72,74 @@ template <class Row, std::size_t N> DataTable emptyTable(const std::array<Result
     return table;
 }
 
+// The same list as a table writer's columns, for answers written straight from the rows.
+template <class Row, std::size_t N>
+wire::TableWriter tableWriter(const std::array<ResultColumn<Row>, N> &columns) {
+    std::vector<std::pair<std::string, ColumnType>> shape;
+    for (const auto &c : columns)
+        shape.emplace_back(std::string(c.name), c.type);
+    return wire::TableWriter(std::move(shape));
+}
+
 namespace detail {
 
-inline void setFromStatement(DataTable &table, std::size_t row, std::size_t col, Statement &st,
-                             int index, ColumnType type) {
+// A cell into a DataTable or a TableWriter; a null cell is left as the new row has it.
+template <class Sink>
+void setFromStatement(Sink &sink, std::size_t row, std::size_t col, Statement &st, int index,
+                      ColumnType type) {
     if (st.isNull(index))
-        return; // appendRow left it null
+        return;
     switch (type) {
     case ColumnType::Int32:
     case ColumnType::Int64:
-    case ColumnType::Bool: table.setInteger(row, col, st.integer(index)); break;
+    case ColumnType::Bool: sink.setInteger(row, col, st.integer(index)); break;
     case ColumnType::Float64:
     case ColumnType::Date:
-    case ColumnType::DateTime: table.setNumber(row, col, st.number(index)); break;
-    case ColumnType::String: table.setText(row, col, std::string(st.text(index))); break;
+    case ColumnType::DateTime: sink.setNumber(row, col, st.number(index)); break;
+    case ColumnType::String:
+        if constexpr (std::is_same_v<Sink, DataTable>)
+            sink.setText(row, col, std::string(st.text(index)));
+        else
+            sink.setText(row, col, st.text(index));
+        break;
     }
 }
 
-inline void setFromCell(DataTable &table, std::size_t row, std::size_t col, Cell cell) {
+template <class Sink> void setFromCell(Sink &sink, std::size_t row, std::size_t col, Cell cell) {
     if (auto *i = std::get_if<std::int64_t>(&cell))
-        table.setInteger(row, col, *i);
+        sink.setInteger(row, col, *i);
     else if (auto *d = std::get_if<double>(&cell))
-        table.setNumber(row, col, *d);
+        sink.setNumber(row, col, *d);
     else if (auto *s = std::get_if<std::string>(&cell))
-        table.setText(row, col, std::move(*s));
+        sink.setText(row, col, std::move(*s));
 }
 
 } // namespace detail
 
-// Steps `st` (made from selectSql over the same list) to its end, one table row per result
-// row; `makeRow(st, firstInput)` builds what the computed columns read.
-template <class Row, std::size_t N, class MakeRow>
-void fillTable(DataTable &table, Statement &st, const std::array<ResultColumn<Row>, N> &columns,
+// Steps `st` (made from selectSql over the same list) to its end, one row of `sink` (a DataTable
+// or a TableWriter) per result row; `makeRow(st, firstInput)` builds what the computed columns
+// read.
+template <class Sink, class Row, std::size_t N, class MakeRow>
+void fillTable(Sink &sink, Statement &st, const std::array<ResultColumn<Row>, N> &columns,
                MakeRow makeRow) {
     const int firstInput = sqlColumnCount(columns);
     while (st.step()) {
         const Row row = makeRow(st, firstInput);
-        const std::size_t r = table.appendRow();
+        const std::size_t r = sink.appendRow();
         int index = 0;
         for (std::size_t c = 0; c < N; ++c) {
             const ResultColumn<Row> &column = columns[c];
             if (!column.sql.empty())
-                detail::setFromStatement(table, r, c, st, index++, column.type);
+                detail::setFromStatement(sink, r, c, st, index++, column.type);
             else
-                detail::setFromCell(table, r, c, column.computed(row));
+                detail::setFromCell(sink, r, c, column.computed(row));
         }
     }
 }
 
-template <std::size_t N>
-void fillTable(DataTable &table, Statement &st, const std::array<ResultColumn<NoRow>, N> &columns) {
-    fillTable(table, st, columns, [](Statement &, int) { return NoRow{}; });
+template <class Sink, std::size_t N>
+void fillTable(Sink &sink, Statement &st, const std::array<ResultColumn<NoRow>, N> &columns) {
+    fillTable(sink, st, columns, [](Statement &, int) { return NoRow{}; });
 }
 
 } // namespace varnel::store

@@ -1,6 +1,7 @@
 #include "appserver/store/stores.h"
 #include "appserver/store/textfold.h"
 #include "demo_database.h"
+#include "server/wirecodec.h"
 
 #include <gtest/gtest.h>
 
@@ -451,6 +452,22 @@ TEST(StockMatchExpression, QuotesEveryTermAndDoublesQuotes) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(stockMatchExpression(c.text), c.expr) << c.text;
+}
+
+// The answer the server sends is written straight from the rows; it must be exactly the text
+// of the table the same search builds: nulls, amounts, dates, escapes, no rows at all.
+TEST_F(StockSearchTest, TheAnswerWrittenFromTheRowsIsTheTablesOwnText) {
+    for (const char *text : {"fil", "0986494123", "fren balatası alvera", "buji", "a\"b\\c",
+                             "zzzqqq", "ş"}) {
+        for (const std::int32_t customer : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(text) + " for customer " + std::to_string(customer));
+            const DataTable table = catalogue().search(text, customer);
+            const wire::TableText written = catalogue().searchText(text, customer);
+            EXPECT_EQ(written.rows, table.rowCount());
+            EXPECT_EQ(written.json, wire::encodeTable(table));
+        }
+    }
+    EXPECT_THROW(catalogue().searchText(std::string(kMaxSearchCharacters + 1, 'x'), 0), Refused);
 }
 
 TEST_F(StockSearchTest, ParallelSearchesGiveTheSameRowsAsOneAtATime) {
