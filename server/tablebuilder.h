@@ -46,7 +46,9 @@ public:
     DataTable finish();
 
 private:
-    template <class Cell> void appendCell(TableColumn &column, std::size_t row, Cell &cell);
+    template <ColumnType Type, class Cell, class Values> void fillAs(std::size_t index, Values &values);
+    template <ColumnType Type, class Cell>
+    void appendCell(TableColumn &column, std::size_t row, Cell &cell);
     [[noreturn]] static void badCell(const TableColumn &column, std::size_t row,
                                      const char *expected);
     static void reserve(TableColumn &column, std::size_t rows);
@@ -56,64 +58,65 @@ private:
 };
 
 template <class Cell, class Values> void TableBuilder::fillColumn(std::size_t index, Values &&values) {
-    TableColumn &column = m_columns.at(index);
+    // The column's type is looked at once, not at every cell.
+    switch (m_columns.at(index).type) {
+    case ColumnType::Int32: return fillAs<ColumnType::Int32, Cell>(index, values);
+    case ColumnType::Int64: return fillAs<ColumnType::Int64, Cell>(index, values);
+    case ColumnType::Float64: return fillAs<ColumnType::Float64, Cell>(index, values);
+    case ColumnType::Bool: return fillAs<ColumnType::Bool, Cell>(index, values);
+    case ColumnType::String: return fillAs<ColumnType::String, Cell>(index, values);
+    case ColumnType::Date: return fillAs<ColumnType::Date, Cell>(index, values);
+    case ColumnType::DateTime: return fillAs<ColumnType::DateTime, Cell>(index, values);
+    }
+}
+
+template <ColumnType Type, class Cell, class Values>
+void TableBuilder::fillAs(std::size_t index, Values &values) {
+    TableColumn &column = m_columns[index];
     reserve(column, m_rows);
     std::size_t row = 0;
     for (auto &&value : values) {
         if (row == m_rows)
             checkValueCount(index, row + 1); // one too many: stop before reading it
         Cell cell(value);
-        appendCell(column, row++, cell);
+        appendCell<Type>(column, row++, cell);
     }
     checkValueCount(index, row);
 }
 
-template <class Cell>
+template <ColumnType Type, class Cell>
 void TableBuilder::appendCell(TableColumn &column, std::size_t row, Cell &cell) {
     const bool null = cell.isNull();
     column.nulls.push_back(null);
-    switch (column.type) {
-    case ColumnType::Int32:
-    case ColumnType::Int64: {
+    if constexpr (Type == ColumnType::Int32 || Type == ColumnType::Int64) {
         std::int64_t i = 0;
         if (!null && !cell.readInteger(i))
             badCell(column, row, "an integer");
-        if (column.type == ColumnType::Int32 &&
-            (i < std::numeric_limits<std::int32_t>::min() ||
-             i > std::numeric_limits<std::int32_t>::max()))
+        if (Type == ColumnType::Int32 && (i < std::numeric_limits<std::int32_t>::min() ||
+                                          i > std::numeric_limits<std::int32_t>::max()))
             badCell(column, row, "a 32-bit integer");
         column.ints.push_back(i);
-        break;
-    }
-    case ColumnType::Bool: {
+    } else if constexpr (Type == ColumnType::Bool) {
         bool b = false;
         if (!null && !cell.readBool(b))
             badCell(column, row, "true or false");
         column.ints.push_back(b);
-        break;
-    }
-    case ColumnType::Float64: {
+    } else if constexpr (Type == ColumnType::Float64) {
         double d = 0.0;
         if (!null && !cell.readNumber(d))
             badCell(column, row, "a number");
         column.reals.push_back(d);
-        break;
-    }
-    case ColumnType::String: {
+    } else if constexpr (Type == ColumnType::String) {
         std::string_view text;
         if (!null && !cell.readText(text))
             badCell(column, row, "text");
         column.texts.emplace_back(text);
-        break;
-    }
-    case ColumnType::Date:
-    case ColumnType::DateTime: {
+    } else {
+        static_assert(Type == ColumnType::Date || Type == ColumnType::DateTime);
         std::string_view text;
         if (!null && !cell.readText(text))
             badCell(column, row, "a date text");
         column.reals.push_back(null ? 0.0 : dayCountFromIso(text));
-        break;
-    }
     }
 }
 
