@@ -17,6 +17,9 @@ namespace {
 
 namespace od = simdjson::ondemand;
 
+static_assert(kAnswerPadding >= simdjson::SIMDJSON_PADDING,
+              "answers arrive with the parser's padding");
+
 [[noreturn]] void notPlainTable(const char *what) {
     throw ProtocolError(std::string("not a plain table answer: ") + what);
 }
@@ -54,17 +57,33 @@ public:
         return m_type == od::json_type::boolean && m_value.get_bool().get(out) == simdjson::SUCCESS;
     }
     bool readText(std::string_view &out) {
-        return m_type == od::json_type::string && m_value.get_string().get(out) == simdjson::SUCCESS;
+        if (m_type != od::json_type::string)
+            return false;
+        // A text without escapes is taken from the answer as it stands rather than copied into
+        // the parser's buffer first; the parser has already checked its UTF-8 and that it
+        // holds no raw control characters.
+        const std::string_view quoted = trimmed(m_value.raw_json_token());
+        if (quoted.size() >= 2 && quoted.back() == '"' &&
+            quoted.find('\\') == std::string_view::npos) {
+            out = quoted.substr(1, quoted.size() - 2);
+            return true;
+        }
+        return m_value.get_string().get(out) == simdjson::SUCCESS;
     }
 
 private:
     static constexpr std::size_t kShortNumber = 19;
 
+    // A raw token runs up to the next comma or bracket, white space included.
+    static std::string_view trimmed(std::string_view token) {
+        while (!token.empty() && (token.back() == ' ' || token.back() == '\t' ||
+                                  token.back() == '\n' || token.back() == '\r'))
+            token.remove_suffix(1);
+        return token;
+    }
+
     bool readFromText(double &out) {
-        std::string_view text = m_value.raw_json_token(); // up to the next comma or bracket
-        while (!text.empty() && (text.back() == ' ' || text.back() == '\t' ||
-                                 text.back() == '\n' || text.back() == '\r'))
-            text.remove_suffix(1);
+        const std::string_view text = trimmed(m_value.raw_json_token());
         if (text.find_first_of(".eE") == std::string_view::npos && out == 0.0) {
             out = 0.0; // an integer zero, "-0" too
             return true;

@@ -10,6 +10,10 @@
 
 namespace varnel::wire {
 
+// Spare capacity an answer needs after its end: the parser reads in blocks that may run past
+// the last byte. The connection reserves it as the body arrives; without it the text is copied.
+constexpr std::size_t kAnswerPadding = 64;
+
 // Throws ProtocolError for anything else: an error answer, other keys or another key order,
 // a table that does not fit. The caller then lets the tree decoder give the verdict, so that
 // an answer is judged the same on both paths. `text` is given the parser's padding as spare
