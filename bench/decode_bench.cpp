@@ -9,7 +9,9 @@
 #include <benchmark/benchmark.h>
 #include <boost/json/parse.hpp>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 using namespace varnel;
 
@@ -74,7 +76,15 @@ void BM_DecodeStraight(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_ParseOnly)->Arg(5000)->Arg(62000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExactParse)->Arg(5000)->Arg(62000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeThroughTree)->Arg(5000)->Arg(62000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeStraight)->Arg(5000)->Arg(62000)->Unit(benchmark::kMillisecond);
+// Other work on a shared machine only ever adds time, so the fastest repetition is reported
+// beside the median; run with --benchmark_enable_random_interleaving so drifts hit all alike.
+double fastest(const std::vector<double> &times) { return *std::min_element(times.begin(), times.end()); }
+
+#define DECODE_BENCHMARK(name)                                                                  \
+    BENCHMARK(name)->Arg(5000)->Arg(62000)->Unit(benchmark::kMillisecond)->ComputeStatistics(   \
+        "min", fastest)
+
+DECODE_BENCHMARK(BM_ParseOnly);
+DECODE_BENCHMARK(BM_ExactParse);
+DECODE_BENCHMARK(BM_DecodeThroughTree);
+DECODE_BENCHMARK(BM_DecodeStraight);
