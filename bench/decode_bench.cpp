@@ -78,7 +78,9 @@ void BM_DecodeStraight(benchmark::State &state) {
 
 // Other work on a shared machine only ever adds time, so the fastest repetition is reported
 // beside the median; run with --benchmark_enable_random_interleaving so drifts hit all alike.
-double fastest(const std::vector<double> &times) { return *std::min_element(times.begin(), times.end()); }
+double fastest(const std::vector<double> &times) {
+    return *std::min_element(times.begin(), times.end());
+}
 
 #define DECODE_BENCHMARK(name)                                                                  \
     BENCHMARK(name)->Arg(5000)->Arg(62000)->Unit(benchmark::kMillisecond)->ComputeStatistics(   \

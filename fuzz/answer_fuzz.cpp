@@ -34,7 +34,8 @@ void compareTableDecoders(const std::string &body) {
     }
     std::optional<DataTable> tree;
     try {
-        tree = call::read<DataTable>(call::readAnswer(*methods::find("StokAraGetir"), {200, body}).at(0));
+        const MethodSpec &spec = *methods::find("StokAraGetir");
+        tree = call::read<DataTable>(call::readAnswer(spec, {200, body}).at(0));
     } catch (...) {
     }
     if (!tree || !(*tree == *straight))

@@ -133,7 +133,7 @@ void readData(TableBuilder &builder, od::array data) {
     builder.checkDataCount(c);
 }
 
-// {"columns":[…],"rows":N,"data":[…]}: "data" last, since its cells are read as the columns say.
+// {"columns":[…],"rows":N,"data":[…]}: "data" last, as its cells are read as the columns say.
 DataTable readTable(od::value value) {
     TableBuilder builder;
     bool columns = false, rows = false, data = false;

@@ -46,7 +46,8 @@ public:
     DataTable finish();
 
 private:
-    template <ColumnType Type, class Cell, class Values> void fillAs(std::size_t index, Values &values);
+    template <ColumnType Type, class Cell, class Values>
+    void fillAs(std::size_t index, Values &values);
     template <ColumnType Type, class Cell>
     void appendCell(TableColumn &column, std::size_t row, Cell &cell);
     [[noreturn]] static void badCell(const TableColumn &column, std::size_t row,
@@ -57,7 +58,8 @@ private:
     std::size_t m_rows = 0;
 };
 
-template <class Cell, class Values> void TableBuilder::fillColumn(std::size_t index, Values &&values) {
+template <class Cell, class Values>
+void TableBuilder::fillColumn(std::size_t index, Values &&values) {
     // The column's type is looked at once, not at every cell.
     switch (m_columns.at(index).type) {
     case ColumnType::Int32: return fillAs<ColumnType::Int32, Cell>(index, values);

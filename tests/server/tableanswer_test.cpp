@@ -66,7 +66,7 @@ DataTable everyColumnType() {
         table.setNumber(r, price, i % 3 ? -0.1 * i : 1e308 / (i + 1));
         table.setInteger(r, flag, i % 2);
         if (i % 5 != 1) // some cells null in otherwise full rows
-            table.setText(r, name, i % 4 ? "FREN BALATASI ÖN \"Ş\"\\\n\t" + std::to_string(i) : "");
+            table.setText(r, name, i % 4 ? "FREN \"Ş\"\\\n\t" + std::to_string(i) : "");
         table.setNumber(r, day, wire::dayCountFromIso("2026-12-11") + i);
         // Through the text, so that the day count is one a text can name exactly.
         table.setNumber(r, stamp, wire::dayCountFromIso(wire::isoDateTime(
@@ -87,12 +87,10 @@ TEST(TableAnswerTest, EveryColumnTypeRoundTripsWithNulls) {
     EXPECT_TRUE(direct(text).isNull(1, 4));
     EXPECT_FALSE(direct(text).isNull(1, 0));
 
-    for (const DataTable &empty : {DataTable{}, [] {
-             DataTable t;
-             t.addColumn("ADI", ColumnType::String);
-             t.addColumn("FIYAT", ColumnType::Float64);
-             return t;
-         }()})
+    DataTable noRows;
+    noRows.addColumn("ADI", ColumnType::String);
+    noRows.addColumn("FIYAT", ColumnType::Float64);
+    for (const DataTable &empty : {DataTable{}, noRows})
         EXPECT_EQ(direct(answerWith(wire::encodeTable(empty))), empty);
 }
 
@@ -126,7 +124,8 @@ TEST(TableAnswerTest, DoublesReadAsTheTreeDecoderReadsThem) {
         "1e309", "-1e309", "5e-324", "-5e-324", "4.9406564584124654e-324", "3e-324", "2e-324",
         "2.4703282292062328e-324", "1e-400", "-1e-400", "2.2250738585072014e-308",
         "2.2250738585072011e-308", "2.225073858507201e-308", "0", "-0", "0.0", "-0.0", "0e0",
-        "-0e5", "0E-999", "0.30000000000000004", "0.3000000000000000444089209850062616169452667236328125",
+        "-0e5", "0E-999", "0.30000000000000004",
+        "0.3000000000000000444089209850062616169452667236328125",
         "1.00000000000000011102230246251565404236316680908203125", "9007199254740993",
         "9007199254740993.0", "1.0", "18.0", "1", "-1", "7", "2.345", "1.005", "0.1e1", "-1.5E-3",
         "9223372036854775807", "9223372036854775808", "-9223372036854775808",
@@ -230,7 +229,8 @@ TEST(TableAnswerTest, MalformedTablesAreRefusedOnEveryPath) {
         {"empty name", R"({"columns":[["","int32"]],"rows":0,"data":[[]]})"},
         {"unknown type", R"({"columns":[["NO","int16"]],"rows":0,"data":[[]]})"},
         {"type in capitals", R"({"columns":[["NO","INT32"]],"rows":0,"data":[[]]})"},
-        {"same name twice", R"({"columns":[["NO","int32"],["no","int64"]],"rows":0,"data":[[],[]]})"},
+        {"same name twice",
+         R"({"columns":[["NO","int32"],["no","int64"]],"rows":0,"data":[[],[]]})"},
         {"column short", "{" + ok + R"(,"rows":2,"data":[[1],["A","B"]]})"},
         {"column long", "{" + ok + R"(,"rows":1,"data":[[1],["A","B"]]})"},
         {"column not a list", "{" + ok + R"(,"rows":1,"data":[1,["A"]]})"},
@@ -297,7 +297,8 @@ TEST(TableAnswerTest, AnswersAroundTheTableAreJudgedAsBefore) {
     // The server's error wins wherever it stands; the fast path leaves it to the tree reader.
     EXPECT_THROW(direct(R"({"error":"kayıt yok"})"), ProtocolError);
     for (const std::string &answer :
-         {std::string(R"({"error":"kayıt yok"})"), R"({"result":[)" + table + R"(],"error":"kayıt yok"})",
+         {std::string(R"({"error":"kayıt yok"})"),
+          R"({"result":[)" + table + R"(],"error":"kayıt yok"})",
           std::string(R"({"result":[5],"error":"kayıt yok"})")}) {
         try {
             asCalled(answer);
@@ -313,9 +314,11 @@ TEST(TableAnswerTest, AnswersAroundTheTableAreJudgedAsBefore) {
     const DataTable expected = everyColumnType();
     const std::string columns = table.substr(1, table.find(",\"rows\"") - 1);
     const std::string rows = R"("rows":40)";
-    const std::string data = table.substr(table.find("\"data\""), table.size() - 1 - table.find("\"data\""));
+    const std::size_t dataAt = table.find("\"data\"");
+    const std::string data = table.substr(dataAt, table.size() - 1 - dataAt);
     for (const std::string &reordered :
-         {"{" + rows + "," + columns + "," + data + "}", "{" + data + "," + rows + "," + columns + "}",
+         {"{" + rows + "," + columns + "," + data + "}",
+          "{" + data + "," + rows + "," + columns + "}",
           "{" + columns + ",\"kind\":\"packet\"," + rows + "," + data + "}",
           " {\n " + columns + " ,\n " + rows + " , " + data + " }\n"}) {
         SCOPED_TRACE(reordered.substr(0, 30));
