@@ -1,81 +1,92 @@
-// Decoding a 5,000-row × 30-column stock packet, beside parsing the same bytes only.
+// Decoding a stock search answer of 5,000 and 62,000 rows × 30 columns: parsing the same bytes
+// only, the decode through a JSON tree, and the decode straight into the columns.
 
 #include "json.h"
-#include "wirecodec.h"
+#include "methodcall.h"
+#include "stockpacket.h"
+#include "tableanswer.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/json/parse.hpp>
+
+#include <algorithm>
+#include <map>
+#include <vector>
 
 using namespace varnel;
 
 namespace {
 
-const std::string &stockPacket() {
-    static const std::string text = [] {
-        DataTable table;
-        std::vector<std::size_t> ints, reals, texts;
-        for (int c = 0; c < 30; ++c) {
-            const std::string name = "KOLON" + std::to_string(c);
-            if (c % 3 == 0)
-                ints.push_back(table.addColumn(name, ColumnType::Int32));
-            else if (c % 3 == 1)
-                reals.push_back(table.addColumn(name, ColumnType::Float64));
-            else
-                texts.push_back(table.addColumn(name, ColumnType::String));
-        }
-        for (int r = 0; r < 5000; ++r) {
-            const std::size_t row = table.appendRow();
-            for (std::size_t c : ints)
-                table.setInteger(row, c, r * 7 + std::int64_t(c));
-            for (std::size_t c : reals)
-                table.setNumber(row, c, 1234.5 + r * 0.37 + double(c) / 100.0);
-            for (std::size_t c : texts)
-                table.setText(row, c, "FREN BALATASI ÖN " + std::to_string(r * 31 + c));
-        }
-        return wire::encodeTable(table);
-    }();
+// The answer text for a row count, with spare capacity as the connection delivers it.
+std::string &answer(std::int64_t rows) {
+    static std::map<std::int64_t, std::string> texts;
+    std::string &text = texts[rows];
+    if (text.empty()) {
+        text = bench::stockAnswer(int(rows));
+        text.reserve(text.size() + 64);
+    }
     return text;
 }
 
+const MethodSpec &stockSearch() { return *methods::find("StokAraGetir"); }
+
+void done(benchmark::State &state, const std::string &text) {
+    state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
+    state.counters["json_MB"] = double(text.size()) / 1e6;
+}
+
 void BM_ParseOnly(benchmark::State &state) {
-    const std::string &text = stockPacket();
+    const std::string &text = answer(state.range(0));
     for (auto _ : state) {
         boost::json::error_code ec;
         auto value = boost::json::parse(text, ec);
         benchmark::DoNotOptimize(value);
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
+    done(state, text);
 }
 
-void BM_DecodeStockPacket(benchmark::State &state) {
-    const std::string &text = stockPacket();
-    for (auto _ : state) {
-        DataTable table = wire::decodeTable(json::parse(text));
-        benchmark::DoNotOptimize(table);
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
-}
-
-} // namespace
-
-BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeStockPacket)->Unit(benchmark::kMillisecond);
-
-namespace {
 void BM_ExactParse(benchmark::State &state) {
-    const std::string &text = stockPacket();
+    const std::string &text = answer(state.range(0));
     for (auto _ : state) {
         auto value = json::parse(text);
         benchmark::DoNotOptimize(value);
     }
+    done(state, text);
 }
-void BM_TableFromTree(benchmark::State &state) {
-    const auto tree = json::parse(stockPacket());
+
+// As every answer was read before: the tree, its "result" array, the table from the tree.
+void BM_DecodeThroughTree(benchmark::State &state) {
+    const std::string &text = answer(state.range(0));
     for (auto _ : state) {
-        DataTable table = wire::decodeTable(tree);
+        const boost::json::array results = call::readAnswer(stockSearch(), {200, text});
+        DataTable table = call::read<DataTable>(results.at(0));
         benchmark::DoNotOptimize(table);
     }
+    done(state, text);
 }
+
+void BM_DecodeStraight(benchmark::State &state) {
+    std::string &text = answer(state.range(0));
+    for (auto _ : state) {
+        DataTable table = wire::decodeTableAnswer(text);
+        benchmark::DoNotOptimize(table);
+    }
+    done(state, text);
+}
+
 } // namespace
-BENCHMARK(BM_ExactParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TableFromTree)->Unit(benchmark::kMillisecond);
+
+// Other work on a shared machine only ever adds time, so the fastest repetition is reported
+// beside the median; run with --benchmark_enable_random_interleaving so drifts hit all alike.
+double fastest(const std::vector<double> &times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
+#define DECODE_BENCHMARK(name)                                                                  \
+    BENCHMARK(name)->Arg(5000)->Arg(62000)->Unit(benchmark::kMillisecond)->ComputeStatistics(   \
+        "min", fastest)
+
+DECODE_BENCHMARK(BM_ParseOnly);
+DECODE_BENCHMARK(BM_ExactParse);
+DECODE_BENCHMARK(BM_DecodeThroughTree);
+DECODE_BENCHMARK(BM_DecodeStraight);

@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "errors.h"
+#include "tableanswer.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -247,8 +248,18 @@ ServerConnection::Reply ServerConnection::post(const std::string &target, std::s
         if (!ec) {
             t.tcpStream().expires_after(m_callTimeout);
             t.onStream([&](auto &stream) {
-                http::async_read(stream, t.buffer, parser,
-                                 [&](beast::error_code e, std::size_t) { ec = e; });
+                http::async_read_header(stream, t.buffer, parser, [&](beast::error_code e,
+                                                                      std::size_t) {
+                    ec = e;
+                    if (ec)
+                        return;
+                    // Reserved before the body arrives, so that a large answer is not copied
+                    // again to make room for the decoder's padding.
+                    if (const auto length = parser.content_length())
+                        parser.get().body().reserve(*length + wire::kAnswerPadding);
+                    http::async_read(stream, t.buffer, parser,
+                                     [&](beast::error_code e2, std::size_t) { ec = e2; });
+                });
             });
             t.run();
         }

@@ -100,13 +100,13 @@ struct ExactHandler {
             text = numberText;
         }
         double exact = d;
-        const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), exact);
+        const bool inRange = readDecimal(text, exact);
         numberText.clear();
-        if (err == std::errc::result_out_of_range || !std::isfinite(exact)) {
+        if (!inRange) {
             ec = bj::error::exponent_overflow;
             return false;
         }
-        st.push_double(err == std::errc() && end == text.data() + text.size() ? exact : d);
+        st.push_double(exact);
         return true;
     }
     bool on_bool(bool b, bj::error_code &) {
@@ -142,6 +142,16 @@ boost::json::value parse(std::string_view text) {
     if (ec)
         throw ProtocolError("invalid JSON at byte " + std::to_string(used) + ": " + ec.message());
     return parser.handler().st.release();
+}
+
+bool readDecimal(std::string_view text, double &out) {
+    double exact = 0.0;
+    const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), exact);
+    if (err == std::errc::result_out_of_range || !std::isfinite(exact))
+        return false;
+    if (err == std::errc() && end == text.data() + text.size())
+        out = exact;
+    return true;
 }
 
 void appendDouble(std::string &out, double value) {

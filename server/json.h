@@ -15,6 +15,12 @@ constexpr std::size_t kMaxDepth = 64;
 // ProtocolError naming the problem; never throws anything else for bad input.
 boost::json::value parse(std::string_view text);
 
+// Reads the text of a JSON number with a fraction or exponent to the nearest double; false
+// when it lies beyond a double's range (overflow, or underflow to zero). Every decoder reads
+// such numbers through this, so they come out alike bit for bit. `out` is kept when the text
+// is not wholly a number.
+bool readDecimal(std::string_view text, double &out);
+
 // Writes a double in the shortest form that reads back to the same bits. NaN and infinities
 // cannot travel: they throw ProtocolError.
 void appendDouble(std::string &out, double value);

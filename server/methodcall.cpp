@@ -1,5 +1,7 @@
 #include "methodcall.h"
 
+#include "tableanswer.h"
+
 namespace varnel::call {
 
 boost::json::array invoke(ServerConnection &connection, const MethodSpec &spec,
@@ -41,6 +43,30 @@ boost::json::array readAnswer(const MethodSpec &spec, const ServerConnection::Re
                             std::to_string(result->get_array().size()) +
                             " result values, expected " + std::to_string(expected));
     return result->get_array();
+}
+
+DataTable invokeTable(ServerConnection &connection, const MethodSpec &spec, std::string body) {
+    const auto resend = methods::changesData(spec.name) ? ServerConnection::Resend::Never
+                                                        : ServerConnection::Resend::WhenClosedIdle;
+    return readTableAnswer(
+        spec, connection.post(connection.methodTarget(spec.name), std::move(body), resend));
+}
+
+DataTable readTableAnswer(const MethodSpec &spec, ServerConnection::Reply reply) {
+    if (reply.status == 200) {
+        try {
+            return wire::decodeTableAnswer(reply.body);
+        } catch (const ProtocolError &) {
+            // Error answers and anything unusual or malformed: the tree reader below decides,
+            // with its own message, so both paths judge an answer alike.
+        }
+    }
+    const boost::json::array results = readAnswer(spec, reply);
+    try {
+        return read<DataTable>(results.at(0));
+    } catch (const ProtocolError &) {
+        rethrowWithMethod(spec.name);
+    }
 }
 
 void rethrowWithMethod(std::string_view method) {

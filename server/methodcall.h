@@ -132,6 +132,12 @@ boost::json::array invoke(ServerConnection &connection, const MethodSpec &spec,
                           std::string body);
 boost::json::array readAnswer(const MethodSpec &spec, const ServerConnection::Reply &reply);
 
+// For a method whose answer is one table: decoded straight from the text into the columns
+// (large search answers would otherwise build a JSON tree several times their size). Throws
+// as invoke and read<DataTable> would.
+DataTable invokeTable(ServerConnection &connection, const MethodSpec &spec, std::string body);
+DataTable readTableAnswer(const MethodSpec &spec, ServerConnection::Reply reply);
+
 template <class T> T read(const boost::json::value &v) {
     if constexpr (std::is_same_v<T, std::string>) {
         if (!v.is_string())
@@ -207,6 +213,9 @@ template <MethodName Name, class R, class... A> R method(ServerConnection &conne
     (one(args), ...);
     (void)one; // methods without parameters
     body.append("]}");
+
+    if constexpr (std::is_same_v<R, DataTable> && (!IsOut<A>::value && ...))
+        return invokeTable(connection, *spec, std::move(body));
 
     const boost::json::array results = invoke(connection, *spec, std::move(body));
     try {

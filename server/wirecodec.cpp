@@ -4,12 +4,15 @@
 
 #include "errors.h"
 #include "json.h"
+#include "tablebuilder.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace varnel::wire {
 
@@ -166,81 +169,59 @@ std::string encodeTable(const DataTable &table) {
 
 namespace {
 
-[[noreturn]] void badCell(const std::string &column, std::size_t row, const char *expected) {
-    throw ProtocolError("column " + column + ", row " + std::to_string(row + 1) + ": expected " +
-                        expected);
-}
+// A cell of a JSON tree, as TableBuilder reads it.
+class TreeCell {
+public:
+    explicit TreeCell(const bj::value &value) : m_value(value) {}
 
-void decodeColumnValues(TableColumn &column, const bj::array &values) {
-    const std::size_t rows = values.size();
-    column.nulls.reserve(rows);
-    if (column.holdsIntegers())
-        column.ints.reserve(rows);
-    else if (column.holdsReals())
-        column.reals.reserve(rows);
-    else
-        column.texts.reserve(rows);
-
-    for (std::size_t r = 0; r < rows; ++r) {
-        const bj::value &v = values[r];
-        const bool null = v.is_null();
-        column.nulls.push_back(null);
-        switch (column.type) {
-        case ColumnType::Int32:
-        case ColumnType::Int64: {
-            std::int64_t i = 0;
-            if (null)
-                ;
-            else if (v.is_int64())
-                i = v.get_int64();
-            else if (v.is_uint64() && v.get_uint64() <= std::uint64_t(INT64_MAX))
-                i = std::int64_t(v.get_uint64());
-            else
-                badCell(column.name, r, "an integer");
-            if (column.type == ColumnType::Int32 &&
-                (i < std::numeric_limits<std::int32_t>::min() ||
-                 i > std::numeric_limits<std::int32_t>::max()))
-                badCell(column.name, r, "a 32-bit integer");
-            column.ints.push_back(i);
-            break;
-        }
-        case ColumnType::Bool:
-            if (!null && !v.is_bool())
-                badCell(column.name, r, "true or false");
-            column.ints.push_back(!null && v.get_bool());
-            break;
-        case ColumnType::Float64:
-            if (null)
-                column.reals.push_back(0.0);
-            else if (v.is_double())
-                column.reals.push_back(v.get_double());
-            else if (v.is_int64())
-                column.reals.push_back(double(v.get_int64()));
-            else if (v.is_uint64())
-                column.reals.push_back(double(v.get_uint64()));
-            else
-                badCell(column.name, r, "a number");
-            break;
-        case ColumnType::String:
-            if (null)
-                column.texts.emplace_back();
-            else if (v.is_string())
-                column.texts.emplace_back(v.get_string().data(), v.get_string().size());
-            else
-                badCell(column.name, r, "text");
-            break;
-        case ColumnType::Date:
-        case ColumnType::DateTime:
-            if (null)
-                column.reals.push_back(0.0);
-            else if (v.is_string())
-                column.reals.push_back(dayCountFromIso(
-                    std::string_view(v.get_string().data(), v.get_string().size())));
-            else
-                badCell(column.name, r, "a date text");
-            break;
-        }
+    bool isNull() const { return m_value.is_null(); }
+    bool readInteger(std::int64_t &out) const {
+        if (m_value.is_int64())
+            out = m_value.get_int64();
+        else if (m_value.is_uint64() && m_value.get_uint64() <= std::uint64_t(INT64_MAX))
+            out = std::int64_t(m_value.get_uint64());
+        else
+            return false;
+        return true;
     }
+    bool readNumber(double &out) const {
+        if (m_value.is_double())
+            out = m_value.get_double();
+        else if (m_value.is_int64())
+            out = double(m_value.get_int64());
+        else if (m_value.is_uint64())
+            out = double(m_value.get_uint64());
+        else
+            return false;
+        return true;
+    }
+    bool readBool(bool &out) const {
+        if (!m_value.is_bool())
+            return false;
+        out = m_value.get_bool();
+        return true;
+    }
+    bool readText(std::string_view &out) const {
+        if (!m_value.is_string())
+            return false;
+        out = std::string_view(m_value.get_string().data(), m_value.get_string().size());
+        return true;
+    }
+
+private:
+    const bj::value &m_value;
+};
+
+std::optional<std::pair<std::string_view, std::string_view>>
+columnDefinition(const bj::value &value) {
+    const bj::array *definition = value.if_array();
+    if (!definition || definition->size() != 2 || !(*definition)[0].is_string() ||
+        !(*definition)[1].is_string())
+        return std::nullopt;
+    const bj::string &name = (*definition)[0].get_string();
+    const bj::string &type = (*definition)[1].get_string();
+    return std::pair{std::string_view(name.data(), name.size()),
+                     std::string_view(type.data(), type.size())};
 }
 
 } // namespace
@@ -254,44 +235,20 @@ DataTable decodeTable(const bj::value &value) {
     const bj::value *data = object->if_contains("data");
     if (!columns || !columns->is_array() || !rows || !data || !data->is_array())
         throw ProtocolError("a table needs \"columns\", \"rows\" and \"data\"");
-    if (!rows->is_int64() || rows->get_int64() < 0)
-        throw ProtocolError("a table's \"rows\" must be a count");
-    const auto rowCount = static_cast<std::size_t>(rows->get_int64());
+
+    TableBuilder builder;
+    builder.setRowCount(rows->is_int64() ? std::optional(rows->get_int64()) : std::nullopt);
     const bj::array &columnList = columns->get_array();
     const bj::array &dataList = data->get_array();
-    if (dataList.size() != columnList.size())
-        throw ProtocolError("a table has " + std::to_string(columnList.size()) +
-                            " columns but data for " + std::to_string(dataList.size()));
-
-    DataTable table;
-    for (std::size_t c = 0; c < columnList.size(); ++c) {
-        const bj::array *definition = columnList[c].if_array();
-        if (!definition || definition->size() != 2 || !(*definition)[0].is_string() ||
-            !(*definition)[1].is_string())
-            throw ProtocolError("column " + std::to_string(c + 1) +
-                                ": definition must be [name, type]");
-        TableColumn column;
-        column.name = std::string((*definition)[0].get_string());
-        if (column.name.empty())
-            throw ProtocolError("column " + std::to_string(c + 1) + " has no name");
-        const auto &typeName = (*definition)[1].get_string();
-        const auto type = columnTypeFromName(std::string_view(typeName.data(), typeName.size()));
-        if (!type)
-            throw ProtocolError("column " + column.name + ": unknown type \"" +
-                                std::string(typeName) + "\"");
-        column.type = *type;
-        if (table.columnIndex(column.name))
-            throw ProtocolError("column " + column.name + " appears twice");
+    for (const bj::value &definition : columnList)
+        builder.defineColumn(columnDefinition(definition));
+    builder.checkDataCount(dataList.size());
+    for (std::size_t c = 0; c < dataList.size(); ++c) {
         const bj::array *values = dataList[c].if_array();
-        if (!values || values->size() != rowCount)
-            throw ProtocolError("column " + column.name + ": expected " +
-                                std::to_string(rowCount) + " values");
-        decodeColumnValues(column, *values);
-        table.adoptColumn(std::move(column), rowCount);
+        builder.checkValueCount(c, values ? std::optional(values->size()) : std::nullopt);
+        builder.fillColumn<TreeCell>(c, *values);
     }
-    if (columnList.empty() && rowCount != 0)
-        throw ProtocolError("a table without columns cannot hold rows");
-    return table;
+    return builder.finish();
 }
 
 // ---- streams --------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "connection.h"
 #include "errors.h"
 #include "servermethods1client.h"
+#include "tableanswer.h"
 #include "support/scriptedserver.h"
 
 #include <boost/asio.hpp>
@@ -276,4 +277,24 @@ TEST(ConnectionTest, TheMethodsThatChangeDataAreMarked) {
         EXPECT_TRUE(methods::changesData(name)) << name;
     for (const char *name : {"SepetVer2", "StokAraGetir", "TeslimVer", "EchoString", "BuyukGetir"})
         EXPECT_FALSE(methods::changesData(name)) << name;
+}
+
+// The table decoder's parser reads past an answer's last byte; a body that arrives without
+// that room would be copied whole to make it.
+TEST(ConnectionTest, AnAnswerArrivesWithRoomAfterItsEnd) {
+    for (std::size_t size : {0u, 10u, 70000u, 3000000u}) {
+        SCOPED_TRACE(size);
+        const std::string body = R"({"result":[")" + std::string(size, 'x') + R"("]})";
+        test::ScriptedServer server(
+            [&](const std::string &) { return test::ScriptedServer::http(body); });
+        ServerConnection connection;
+        connection.setParam("HostName", "127.0.0.1");
+        connection.setParam("Port", std::to_string(server.port()));
+        connection.setCallTimeout(std::chrono::seconds(5));
+        const ServerConnection::Reply reply =
+            connection.post(connection.methodTarget("EchoString"), R"({"_parameters":["x"]})");
+        EXPECT_EQ(reply.status, 200u);
+        EXPECT_EQ(reply.body, body);
+        EXPECT_GE(reply.body.capacity(), reply.body.size() + wire::kAnswerPadding);
+    }
 }
