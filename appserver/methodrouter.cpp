@@ -108,8 +108,9 @@ HttpResponse MethodRouter::handle(const HttpRequest &request,
         }
         const Peer peer{remoteAddress};
         const CallContext context{caller ? &*caller : nullptr, peer};
-        std::string text = "{\"result\":[";
-        text.append(handler->second.invoke(values, context));
+        // The result is wrapped in place: a large answer is not copied into a new string.
+        std::string text = handler->second.invoke(values, context);
+        text.insert(0, "{\"result\":[");
         text.append("]}");
         return jsonResponse(std::move(text), version);
     } catch (const ProtocolError &e) {

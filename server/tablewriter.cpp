@@ -97,7 +97,8 @@ TableText TableWriter::finish() && {
         size += values.size() + 3;
     TableText text;
     text.rows = m_rows;
-    text.json.reserve(size + m_columns.size() * 24);
+    // Room for the answer's wrapping too, so that wrapping moves the text instead of copying it.
+    text.json.reserve(size + m_columns.size() * 24 + 32);
     appendTableHead(text.json, m_columns, m_rows);
     for (std::size_t c = 0; c < m_values.size(); ++c) {
         if (c)
