@@ -123,11 +123,12 @@ std::optional<std::int32_t> OrderStore::place(const OrderRequest &r) {
 
     // A second order for the same basket, from this server or another, waits here and then
     // finds the lines gone, so no line is ordered twice: SQLite's transaction takes the write
-    // lock at once; on PostgreSQL the customer's row is locked.
+    // lock at once; on PostgreSQL the customer's row is locked (NO KEY: adds to the basket,
+    // which only check that the customer exists, do not wait for it).
     Transaction tx(db);
     const bool customerLocked =
         db.engine() == Engine::PostgreSQL
-            ? exists(db, "SELECT 1 FROM customers WHERE id = ?1 FOR UPDATE", {r.customer})
+            ? exists(db, "SELECT 1 FROM customers WHERE id = ?1 FOR NO KEY UPDATE", {r.customer})
             : exists(db, "SELECT 1 FROM customers WHERE id = ?1", {r.customer});
     if (!customerLocked ||
         !exists(db, "SELECT 1 FROM users WHERE id = ?1", {r.placedBy}) ||

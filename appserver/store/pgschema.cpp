@@ -15,18 +15,18 @@ namespace {
 constexpr const char *kFunctions = R"sql(
 CREATE EXTENSION IF NOT EXISTS pg_trgm;
 
-CREATE FUNCTION store_fold(t text) RETURNS text
+CREATE OR REPLACE FUNCTION store_fold(t text) RETURNS text
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
 RETURN translate(t, 'abcdefghijklmnopqrstuvwxyzşŞıİğĞüÜûÛöÖçÇâÂîÎ',
                     'ABCDEFGHIJKLMNOPQRSTUVWXYZSSIIGGUUUUOOCCAAII');
 
 -- codeKey: folded, then only A-Z and 0-9 kept.
-CREATE FUNCTION store_code_key(t text) RETURNS text
+CREATE OR REPLACE FUNCTION store_code_key(t text) RETURNS text
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
 RETURN regexp_replace(store_fold(t), '[^A-Z0-9]+', '', 'g');
 
 -- The non-empty texts joined by blanks, as the SQLite search keys are.
-CREATE FUNCTION store_join(VARIADIC texts text[]) RETURNS text
+CREATE OR REPLACE FUNCTION store_join(VARIADIC texts text[]) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
 RETURN array_to_string(array_remove(texts, ''), ' ');
 
