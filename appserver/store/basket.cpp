@@ -4,6 +4,7 @@
 #include "server/money.h"
 #include "server/wirecodec.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace varnel::store {
@@ -300,26 +301,54 @@ bool BasketStore::mark(std::int32_t line, bool marked) {
                .run() == 1;
 }
 
+// Deletions are recorded from what the DELETE itself removed: of two callers deleting one line
+// at once, only the one whose DELETE took the row records it and answers true. (Reading the
+// line first would let both see it on PostgreSQL, where the second DELETE waits for the first
+// and then finds nothing.)
+namespace {
+
+constexpr std::string_view kRecordDeletion = R"sql(
+INSERT INTO basket_deletions (deleted_at, user_id, customer_id, line_id, part_id, line_text)
+VALUES (?1, ?2, ?3, ?4, ?5, ?6)
+)sql";
+
+struct DeletedLine {
+    std::int64_t id = 0;
+    std::int64_t part = 0;
+    std::string text;
+};
+
+void recordDeletions(Pool::Lease &conn, const std::vector<DeletedLine> &lines,
+                     std::int32_t customer, std::int32_t user, const std::string &when) {
+    Statement &record = conn->prepared(kRecordDeletion);
+    for (const DeletedLine &l : lines)
+        record.bind(1, std::string_view(when))
+            .bind(2, static_cast<std::int64_t>(user))
+            .bind(3, static_cast<std::int64_t>(customer))
+            .bind(4, l.id)
+            .bind(5, l.part)
+            .bind(6, std::string_view(l.text))
+            .run();
+}
+
+} // namespace
+
 bool BasketStore::remove(std::int32_t customer, std::int32_t line, std::string_view explanation,
                          std::int32_t user) {
-    static constexpr std::string_view kRecord = R"sql(
-INSERT INTO basket_deletions (deleted_at, user_id, customer_id, line_id, part_id, line_text)
-SELECT ?5, ?3, customer_id, id, part_id, ?4
-FROM basket_lines WHERE id = ?1 AND customer_id = ?2
-)sql";
-    static constexpr std::string_view kDelete = "DELETE FROM basket_lines WHERE id = ?1";
+    static constexpr std::string_view kDelete =
+        "DELETE FROM basket_lines WHERE id = ?1 AND customer_id = ?2 RETURNING part_id";
     auto conn = m_pool.acquire();
     Transaction tx(conn.db());
-    const std::int64_t recorded = conn->prepared(kRecord)
-                                      .bind(1, static_cast<std::int64_t>(line))
-                                      .bind(2, static_cast<std::int64_t>(customer))
-                                      .bind(3, static_cast<std::int64_t>(user))
-                                      .bind(4, clipUtf8(explanation, kMaxTextBytes * 2))
-                                      .bind(5, localIsoTime(m_clock.now()))
-                                      .run();
-    if (recorded != 1)
-        return false;
-    conn->prepared(kDelete).bind(1, static_cast<std::int64_t>(line)).run();
+    DeletedLine deleted{line, 0, std::string(clipUtf8(explanation, kMaxTextBytes * 2))};
+    {
+        Statement &st = conn->prepared(kDelete);
+        StatementUse use(st);
+        st.bind(1, static_cast<std::int64_t>(line)).bind(2, static_cast<std::int64_t>(customer));
+        if (!st.step())
+            return false;
+        deleted.part = st.integer(0);
+    }
+    recordDeletions(conn, {deleted}, customer, user, localIsoTime(m_clock.now()));
     tx.commit();
     return true;
 }
@@ -327,22 +356,25 @@ FROM basket_lines WHERE id = ?1 AND customer_id = ?2
 bool BasketStore::clear(std::int32_t customer, std::int32_t user) {
     // Whole-basket deletions carry no text from the client: the line is described as the
     // client describes a single one, barcode and name.
-    static constexpr std::string_view kRecord = R"sql(
-INSERT INTO basket_deletions (deleted_at, user_id, customer_id, line_id, part_id, line_text)
-SELECT ?3, ?2, customer_id, id, part_id, barcode || '-' || part_name
-FROM basket_lines WHERE customer_id = ?1 ORDER BY id
+    static constexpr std::string_view kDelete = R"sql(
+DELETE FROM basket_lines WHERE customer_id = ?1
+RETURNING id, part_id, barcode || '-' || part_name
 )sql";
-    static constexpr std::string_view kDelete = "DELETE FROM basket_lines WHERE customer_id = ?1";
     auto conn = m_pool.acquire();
     Transaction tx(conn.db());
     if (!exists(conn, kCustomerExists, customer))
         return false;
-    conn->prepared(kRecord)
-        .bind(1, static_cast<std::int64_t>(customer))
-        .bind(2, static_cast<std::int64_t>(user))
-        .bind(3, localIsoTime(m_clock.now()))
-        .run();
-    conn->prepared(kDelete).bind(1, static_cast<std::int64_t>(customer)).run();
+    std::vector<DeletedLine> deleted;
+    {
+        Statement &st = conn->prepared(kDelete);
+        StatementUse use(st);
+        st.bind(1, static_cast<std::int64_t>(customer));
+        while (st.step())
+            deleted.push_back({st.integer(0), st.integer(1), std::string(st.text(2))});
+    }
+    std::sort(deleted.begin(), deleted.end(),
+              [](const DeletedLine &a, const DeletedLine &b) { return a.id < b.id; });
+    recordDeletions(conn, deleted, customer, user, localIsoTime(m_clock.now()));
     tx.commit();
     return true;
 }
