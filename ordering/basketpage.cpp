@@ -6,21 +6,16 @@
 
 #include "core/formats.h"
 #include "core/tablecells.h"
-#include "core/workstation.h"
 #include "ordering/basket.h"
 #include "ordering/basketlineeditor.h"
+#include "shell/excelsave.h"
 #include "shell/gridmemory.h"
 #include "shell/messagedialog.h"
 #include "shell/pagehost.h"
 #include "widgets/datagrid.h"
-#include "widgets/gridexport.h"
+#include "widgets/totalsbox.h"
 
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
-#include <QFileDialog>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -88,10 +83,11 @@ BasketPage::BasketPage(const PageContext &context, QWidget *parent)
     auto *lowerRow = new QHBoxLayout(lower);
     lowerRow->setContentsMargins(4, 0, 4, 4);
     lowerRow->setSpacing(4);
-    m_order = new OrderPanel(m_context, *m_basket, [this] { return m_grandTotal.value->text(); },
+    m_order = new OrderPanel(m_context, *m_basket, [this] { return m_totals->value(TotalsBox::GrandTotal)->text(); },
                              lower);
     lowerRow->addWidget(m_order, 1);
-    lowerRow->addWidget(buildTotalsBox());
+    m_totals = new TotalsBox(lower);
+    lowerRow->addWidget(m_totals);
     auto *buttons = new QVBoxLayout;
     m_excel = new QPushButton(QStringLiteral("Excel Kaydet"), lower);
     m_excel->setObjectName(QStringLiteral("excelButton"));
@@ -139,46 +135,6 @@ QWidget *BasketPage::buildSelectionBar() {
     m_overdueWarning->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(m_overdueWarning, 1);
     return bar;
-}
-
-QWidget *BasketPage::buildTotalsBox() {
-    auto *box = new QGroupBox(QStringLiteral("Tutar"), this);
-    box->setObjectName(QStringLiteral("toplamlar"));
-    auto *grid = new QGridLayout(box);
-    grid->setContentsMargins(kBoxMargins);
-    const struct {
-        TotalRow *row;
-        const char *caption;
-        const char *name;
-    } rows[] = {
-        {&m_total, "Toplam:", "aratoplaml"},
-        {&m_discount, "İndirim Toplam:", "indiriml"},
-        {&m_subtotal, "Ara Toplam:", "nettutarl"},
-        {&m_tax, "Vergi:", "vergil"},
-        {&m_grandTotal, "Genel Toplam:", "geneltoplaml"},
-    };
-    int line = 0;
-    for (const auto &r : rows) {
-        r.row->caption = new QLabel(QString::fromUtf8(r.caption), box);
-        r.row->value = new QLabel(box);
-        r.row->value->setObjectName(QString::fromLatin1(r.name));
-        r.row->value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(r.row->caption, line, 0);
-        grid->addWidget(r.row->value, line, 1);
-        ++line;
-    }
-    for (QLabel *bold : {m_grandTotal.caption, m_grandTotal.value}) {
-        QFont font = bold->font();
-        font.setBold(true);
-        bold->setFont(font);
-    }
-    grid->setColumnStretch(1, 1);
-    // Hidden rows keep their share of the width, so the box does not jump when they hide.
-    int captions = 0;
-    for (const auto &r : rows)
-        captions = qMax(captions, r.row->caption->fontMetrics().horizontalAdvance(r.row->caption->text()));
-    grid->setColumnMinimumWidth(0, captions);
-    return box;
 }
 
 QLabel *BasketPage::totalLabel(const QString &name) const {
@@ -260,15 +216,13 @@ void BasketPage::showTotals() {
 }
 
 void BasketPage::showTotals(const BasketTotals &t) {
-    m_total.value->setText(formatAmount(t.total));
-    m_discount.value->setText(formatAmount(t.discount));
-    m_subtotal.value->setText(formatAmount(t.subtotal));
-    m_tax.value->setText(formatAmount(t.tax));
-    m_grandTotal.value->setText(formatAmount(t.grandTotal));
-    for (QLabel *label : {m_discount.caption, m_discount.value})
-        label->setVisible(t.showDiscount());
-    for (QLabel *label : {m_tax.caption, m_tax.value})
-        label->setVisible(t.showTax());
+    m_totals->setValue(TotalsBox::Total, formatAmount(t.total));
+    m_totals->setValue(TotalsBox::Discount, formatAmount(t.discount));
+    m_totals->setValue(TotalsBox::Subtotal, formatAmount(t.subtotal));
+    m_totals->setValue(TotalsBox::Tax, formatAmount(t.tax));
+    m_totals->setValue(TotalsBox::GrandTotal, formatAmount(t.grandTotal));
+    m_totals->setRowShown(TotalsBox::Discount, t.showDiscount());
+    m_totals->setRowShown(TotalsBox::Tax, t.showTax());
 }
 
 std::int32_t BasketPage::lineNumber(std::size_t row) const {
@@ -422,30 +376,7 @@ void BasketPage::onDeleteAll() {
         message(QStringLiteral("Sepet silinemedi !"), MessageKind::Error, this);
 }
 
-void BasketPage::onSaveExcel() {
-    // A folder that is not there would be offered as the file's name.
-    QString folder = documentsFolder();
-    if (!QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Excel Kaydet"),
-                                                        folder + QStringLiteral("/Sepet.xlsx"),
-                                                        QStringLiteral("Excel (*.xls*)"));
-    if (chosen.isEmpty())
-        return;
-    // The dialog asked about the name as typed; a workbook the final name would replace is
-    // asked about here.
-    const QString target = xlsxFileName(chosen);
-    if (target != chosen && QFileInfo::exists(target) &&
-        !ask(QStringLiteral("%1 dosyası zaten var. Üzerine yazılsın mı?")
-                 .arg(QDir::toNativeSeparators(target)),
-             this))
-        return;
-    try {
-        saveGridAsXlsx(*m_grid, target);
-    } catch (const std::exception &error) {
-        message(QString::fromStdString(error.what()), MessageKind::Error, this);
-    }
-}
+void BasketPage::onSaveExcel() { saveGridToChosenFile(*m_grid, QStringLiteral("Sepet.xlsx"), this); }
 
 // The warning comes in the background on its own connection copy; only the label write runs on
 // the UI thread. It never shows a message: no connection leaves the label alone.
