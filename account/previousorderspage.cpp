@@ -50,14 +50,11 @@ void PreviousOrdersPage::applyUserKind(int) { rememberGridLayout(*m_grid, m_cont
 void PreviousOrdersPage::shown() {
     PageLoadParts parts;
     parts.busy = m_context.busy;
-    parts.detachGrid = [this] {
-        m_grid->setEnabled(false);
-        m_grid->suspendUpdates();
-    };
-    parts.reattachGrid = [this] {
-        m_grid->resumeUpdates();
-        m_grid->setEnabled(true);
-    };
+    parts.setInput = [this](bool enabled) { m_grid->setEnabled(enabled); };
+    parts.detachGrid = [this] { m_grid->suspendUpdates(); };
+    parts.reattachGrid = [this] { m_grid->resumeUpdates(); };
+    // Shown again while a load runs: each load fills its own table, only the newest is shown.
+    parts.sequence = &m_loads;
     runPageLoad(
         m_context.calls, this, std::move(parts),
         [customer = m_context.session.FCARINO](TServerMethods1Client &client) {

@@ -2,6 +2,7 @@
 
 #include "server/datatable.h"
 #include "shell/page.h"
+#include "shell/pageload.h"
 
 #include <memory>
 
@@ -37,6 +38,7 @@ private:
     DataGrid *m_grid;
     QMenu *m_contextMenu;
     std::shared_ptr<const DataTable> m_orders;
+    LoadSequence m_loads;
 };
 
 } // namespace varnel

@@ -58,7 +58,7 @@ struct FakeBalances {
         t.setNumber(r, fiyat, price);
         t.setNumber(r, tutar, 100);
         t.setText(r, barkod, "0986494123");
-        return encodeTable(t);
+        return wire::encodeTable(t);
     }
 
     std::string operator()(const test::ScriptedServer::Request &request) {
