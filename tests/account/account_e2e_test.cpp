@@ -1,0 +1,225 @@
+// The account tabs through the real main window against the real server: an order placed in
+// the store is listed under "Önceki Siparişler" and opens with its lines, totals and footer;
+// a part's order movements open from the stock list; under "Bakiyeler" a salesperson changes a
+// balance and the reloaded list shows it, while a dealer is refused.
+
+#include "account/balancedialogs.h"
+#include "account/balancespage.h"
+#include "account/balancesview.h"
+#include "account/orderdetailwindow.h"
+#include "account/orderfooterpanel.h"
+#include "account/ordermovementswindow.h"
+#include "account/previousorderspage.h"
+#include "app/mainwindow.h"
+#include "appserver/store/stores.h"
+#include "catalogue/stocklistpage.h"
+#include "core/tablecells.h"
+#include "shell/termination.h"
+#include "support/clientsession.h"
+#include "support/messagebox_answerer.h"
+#include "support/testserver.h"
+#include "widgets/datagrid.h"
+#include "widgets/pagetabs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <optional>
+
+using namespace varnel;
+
+namespace {
+
+// Runs `inspect` on the modal window of type W when it opens, then closes it.
+template <class W>
+void whenOpen(QObject *owner, std::function<void(W *)> inspect) {
+    auto *timer = new QTimer(owner);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, owner, [timer, inspect] {
+        auto *window = qobject_cast<W *>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        inspect(window);
+    });
+    timer->start();
+}
+
+QString shownText(const DataGrid &grid, int viewRow, const char *field) {
+    return grid.model()->data(grid.model()->index(viewRow, grid.columnOfKey(QString::fromLatin1(field)))).toString();
+}
+
+} // namespace
+
+class AccountEndToEndTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    std::string m_db;
+    std::unique_ptr<appserver::AppServer> m_server;
+
+    // The main window signed in as `user`, at 1400 pixels.
+    std::unique_ptr<MainWindow> openWindow(const char *user, std::optional<AppContext> &app) {
+        app = test::clientFor(*m_server, m_db, user);
+        auto window = std::make_unique<MainWindow>(*app);
+        if (!test::signIn(*window, user))
+            return nullptr;
+        window->resize(1400, 900);
+        window->show();
+        return window;
+    }
+
+    // Shows the balances tab and waits for its lines.
+    static BalancesView *showBalances(MainWindow &window) {
+        window.pages()->setCurrentWidget(window.page(QStringLiteral("sTabbakiyeler")));
+        BalancesView *view = window.page<BalancesPage>()->view();
+        return view && view->table() && view->table()->rowCount() > 0 ? view : nullptr;
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        m_db = (m_folder.path() + "/demo.db").toStdString();
+        store::createDemoDatabase(m_db, 500, 1);
+        m_server = test::startTestServer(m_db);
+        setTerminationHookForTests([] {});
+    }
+
+    void previousOrderOpensWithLinesTotalsAndFooter() {
+        // One line of 100.00 without discount, ordered with a note.
+        auto stores = store::openStores(m_db);
+        const TSonucBilgisi dealer = stores->accounts.workstationAccount("DEMO-BAYI").value().session;
+        QVERIFY(stores->basket.clear(dealer.FCARINO, dealer.FSirano));
+        store::BasketLineValues line;
+        line.quantity = 1;
+        line.unitPrice = 100;
+        line.vatRate = 20;
+        line.placedBy = dealer.FSirano;
+        QVERIFY(stores->basket.add(dealer.FCARINO, 1, "", "", line, 0));
+        store::OrderRequest request{dealer.FCARINO, 2, 1, 5, "Sabah teslim edilsin.", dealer.FSirano};
+        const auto placed = stores->orders.place(request);
+        QVERIFY(placed);
+
+        test::MessageBoxAnswerer answerer;
+        std::optional<AppContext> app;
+        const auto window = openWindow("BAYI", app);
+        QVERIFY(window);
+        auto *page = window->page<PreviousOrdersPage>();
+        window->pages()->setCurrentWidget(page);
+        DataGrid *grid = page->grid();
+        QTRY_VERIFY(grid->isEnabled() && grid->model()->rowCount() > 0);
+        qint64 row = -1;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (shownText(*grid, r, "IDNO") == QString::number(*placed))
+                row = grid->model()->sourceRow(r);
+        QVERIFY(row >= 0);
+        QVERIFY(grid->selectSourceRow(row));
+
+        bool inspected = false;
+        whenOpen<OrderDetailWindow>(this, [&](OrderDetailWindow *detail) {
+            inspected = true;
+            QCOMPARE(detail->windowTitle(), QStringLiteral("Sipariş Ayrıntısı"));
+            QCOMPARE(detail->grid()->model()->rowCount(), 1);
+            const auto value = [detail](const char *name) { return detail->findChild<QLabel *>(name)->text(); };
+            QCOMPARE(value("aratoplaml"), QStringLiteral("100,00"));
+            QCOMPARE(value("vergil"), QStringLiteral("18,00"));
+            QCOMPARE(value("geneltoplaml"), QStringLiteral("118,00"));
+            QVERIFY(!detail->footer()->detailLabel("_sipdurun")->text().isEmpty());
+            QCOMPARE(detail->footer()->yourMessage()->toPlainText(), QStringLiteral("Sabah teslim edilsin."));
+            detail->footer()->closeButton()->click();
+        });
+        QTest::keyClick(grid->view(), Qt::Key_Return); // Enter opens the order
+        QVERIFY(inspected);
+
+        // "Tüm Siparişler": every order line of the customer, the new one among them.
+        inspected = false;
+        whenOpen<OrderMovementsWindow>(this, [&](OrderMovementsWindow *movements) {
+            inspected = true;
+            QCOMPARE(movements->windowTitle(), QStringLiteral("Sipariş Hareketleri"));
+            QVERIFY(movements->grid()->model()->rowCount() >= 1);
+            movements->reject();
+        });
+        page->contextMenu()->actions().last()->trigger();
+        QVERIFY(inspected);
+        QVERIFY2(answerer.texts().isEmpty(), qPrintable(answerer.texts().join(" | ")));
+    }
+
+    // "Siparişleri Göster" on the stock list: the lines of the focused part only.
+    void stockListShowsThePartsOrders() {
+        test::MessageBoxAnswerer answerer;
+        std::optional<AppContext> app;
+        const auto window = openWindow("BAYI", app);
+        QVERIFY(window);
+        window->searchBox()->setText("0986494123");
+        QTest::keyClick(window->searchBox(), Qt::Key_Return);
+        StockListPage *stock = window->page<StockListPage>();
+        QTRY_VERIFY(window->searchBox()->isEnabled() && stock->table() && stock->table()->rowCount() >= 1);
+        QVERIFY(stock->grid()->selectSourceRow(0));
+        const auto part = std::int32_t(cellNumber(*stock->table(), std::size_t(stock->grid()->currentSourceRow()), "STOK_STOKNO"));
+        std::shared_ptr<const DataTable> lines;
+        whenOpen<OrderMovementsWindow>(this, [&](OrderMovementsWindow *movements) {
+            lines = movements->grid()->model()->table();
+            movements->reject();
+        });
+        stock->contextMenu()->findChild<QAction *>("showOrdersAction")->trigger();
+        QVERIFY(lines);
+        QVERIFY(lines->rowCount() >= 1); // part 1 was ordered above
+        for (std::size_t r = 0; r < lines->rowCount(); ++r)
+            QCOMPARE(std::int32_t(cellNumber(*lines, r, "STOK_STOKNO")), part);
+        QVERIFY2(answerer.texts().isEmpty(), qPrintable(answerer.texts().join(" | ")));
+    }
+
+    // A salesperson changes a balance and the list read back shows it; a dealer is refused
+    // and the balance stays.
+    void balanceChange_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("salesperson") << "SATICI" << true;
+        QTest::newRow("dealer") << "BAYI" << false;
+    }
+    void balanceChange() {
+        QFETCH(QString, user);
+        QFETCH(bool, allowed);
+        test::MessageBoxAnswerer answerer;
+        std::optional<AppContext> app;
+        const auto window = openWindow(user.toUtf8().constData(), app);
+        QVERIFY(window);
+        BalancesView *view = showBalances(*window);
+        QVERIFY(view);
+        QVERIFY(view->grid()->selectSourceRow(0));
+        const auto lineOf = [view](std::size_t row) { return std::int32_t(cellNumber(*view->table(), row, "STOKHAR_NO")); };
+        const std::int32_t line = lineOf(std::size_t(view->grid()->currentSourceRow()));
+        const double before = cellNumber(*view->table(), std::size_t(view->grid()->currentSourceRow()), "KALAN");
+        const int wanted = before == 1 ? 2 : 1;
+
+        answerer.answerWith({QStringLiteral("Evet")});
+        whenOpen<BalanceChangeDialog>(this, [wanted](BalanceChangeDialog *dialog) {
+            dialog->balanceBox()->setValue(wanted);
+            dialog->changeButton()->click();
+        });
+        view->onChangeBalance();
+        QCOMPARE(answerer.texts().size(), 2);
+        QCOMPARE(answerer.texts().first(), QStringLiteral("Sipariş Bakiyesini Değiştirmek İstiyor musunuz ?"));
+        QCOMPARE(answerer.texts().last(), allowed ? QStringLiteral("Bakiye Değiştirildi !")
+                                                  : QStringLiteral("Bakiye değiştirilemedi: hiçbir satır değişmedi !"));
+        std::optional<double> after;
+        for (std::size_t r = 0; r < view->table()->rowCount(); ++r)
+            if (lineOf(r) == line)
+                after = cellNumber(*view->table(), r, "KALAN");
+        QVERIFY(after);
+        QCOMPARE(*after, allowed ? double(wanted) : before);
+    }
+};
+
+QTEST_MAIN(AccountEndToEndTest)
+#include "account_e2e_test.moc"
