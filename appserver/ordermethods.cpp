@@ -2,6 +2,20 @@
 
 namespace varnel::appserver {
 
+namespace {
+
+// The customer whose order holds `line`, when the caller may change its balance: a
+// salesperson of kind 2, or of either kind unless `repricing`, for a customer it serves.
+std::optional<std::int32_t> balanceCustomer(store::Stores &stores, const Caller &caller,
+                                            std::int32_t line, bool repricing) {
+    if (!caller.isSalesperson() || (repricing && caller.kind != 2))
+        return std::nullopt;
+    const auto owner = stores.orderLines.lineCustomer(line);
+    return owner ? stores.accounts.customerFor(caller, *owner) : std::nullopt;
+}
+
+} // namespace
+
 void registerOrderMethods(MethodRouter &router, store::Stores &stores) {
     router.on<"TeslimVer">([&stores](const Caller &) { return stores.orders.deliveryKinds(); });
     router.on<"KargoVer">([&stores](const Caller &) { return stores.orders.cargoKinds(); });
@@ -29,6 +43,55 @@ void registerOrderMethods(MethodRouter &router, store::Stores &stores) {
         request.placedBy = caller.user;
         request.cargoCompany = kargoyeni;
         return stores.orders.place(request).has_value();
+    });
+
+    router.on<"OncekiSiparisler">([&stores](const Caller &caller, std::int32_t carino) {
+        return stores.orders.previousOrders(stores.accounts.customerFor(caller, carino));
+    });
+    router.on<"SiparisAyrintisi2">([&stores](const Caller &caller, std::int32_t carino,
+                                             std::int32_t idnosu) {
+        return stores.orderLines.lines(stores.accounts.customerFor(caller, carino), idnosu);
+    });
+    // The client sends 0 for the customer: the order decides, if the caller may see it.
+    router.on<"SiparisAytintisiDip">([&stores](const Caller &caller, std::int32_t /*carino*/,
+                                               std::int32_t siranosu)
+                                         -> std::optional<TSiparisDipAyrinti> {
+        const auto footer = stores.orders.footer(siranosu);
+        if (!footer || !stores.accounts.customerFor(caller, footer->customer))
+            return std::nullopt;
+        return footer->details;
+    });
+    router.on<"TumSiparislerVer">([&stores](const Caller &caller, std::int32_t carino,
+                                            std::int32_t stokno) {
+        return stores.orderLines.movements(stores.accounts.customerFor(caller, carino), stokno);
+    });
+    router.on<"BakiyelerVer2">([&stores](const Caller &caller, std::int32_t carino) {
+        return stores.orderLines.balances(stores.accounts.customerFor(caller, carino));
+    });
+
+    // The balance changes name the order line by siparissirano; the stock number, the basket
+    // line number, the quantity and the barcode the client sends beside it are not read, nor is
+    // the session object. Each answers the lines changed, 0 for every refusal.
+    router.on<"BakiyeDuzenle">([&stores](const Caller &caller, const std::optional<TSonucBilgisi> &,
+                                         std::int32_t, std::int32_t, std::int32_t siparissirano,
+                                         double, double, const std::string &) -> std::int32_t {
+        const auto customer = balanceCustomer(stores, caller, siparissirano, false);
+        return customer ? stores.orderLines.closeBalance(*customer, siparissirano) : 0;
+    });
+    router.on<"BakiyeDegistir">([&stores](const Caller &caller, const std::optional<TSonucBilgisi> &,
+                                          std::int32_t, std::int32_t, std::int32_t siparissirano,
+                                          double, double bakiye,
+                                          const std::string &) -> std::int32_t {
+        const auto customer = balanceCustomer(stores, caller, siparissirano, false);
+        return customer ? stores.orderLines.setBalance(*customer, siparissirano, bakiye) : 0;
+    });
+    router.on<"BakiyeFiyatDegistir">([&stores](const Caller &caller,
+                                               const std::optional<TSonucBilgisi> &, std::int32_t,
+                                               std::int32_t, std::int32_t siparissirano, double,
+                                               double, const std::string &, double fiyat,
+                                               double ind) -> std::int32_t {
+        const auto customer = balanceCustomer(stores, caller, siparissirano, true);
+        return customer ? stores.orderLines.reprice(*customer, siparissirano, fiyat, ind) : 0;
     });
 }
 

@@ -107,7 +107,6 @@ const std::string &basketSql() {
 }
 
 constexpr std::int64_t kMaxQuantityThousandths = 100'000'000; // 100,000
-constexpr std::int64_t kMaxPriceCents = 10'000'000'000;       // 100,000,000 lira
 constexpr std::size_t kMaxTextBytes = 200;
 
 struct CheckedValues {
@@ -126,7 +125,7 @@ std::optional<CheckedValues> check(const BasketLineValues &v) {
     const auto quantity = quantityThousandthsOf(v.quantity);
     const auto price = priceCentsOf(v.unitPrice);
     if (!quantity || *quantity <= 0 || *quantity > kMaxQuantityThousandths || !price ||
-        *price < 0 || *price > kMaxPriceCents || !isRate(v.vatRate))
+        *price < 0 || *price > kMaxUnitPriceCents || !isRate(v.vatRate))
         return std::nullopt;
     for (double r : v.discounts)
         if (!isRate(r))

@@ -65,6 +65,18 @@ std::string selectSql(const std::array<ResultColumn<Row>, N> &columns, std::stri
     return sql;
 }
 
+// A list followed by more columns, for a table that is another one plus some.
+template <class Row, std::size_t N, std::size_t M>
+constexpr std::array<ResultColumn<Row>, N + M> joined(const std::array<ResultColumn<Row>, N> &first,
+                                                      const std::array<ResultColumn<Row>, M> &more) {
+    std::array<ResultColumn<Row>, N + M> all{};
+    for (std::size_t i = 0; i < N; ++i)
+        all[i] = first[i];
+    for (std::size_t i = 0; i < M; ++i)
+        all[N + i] = more[i];
+    return all;
+}
+
 template <class Row, std::size_t N> DataTable emptyTable(const std::array<ResultColumn<Row>, N> &columns) {
     DataTable table;
     for (const auto &c : columns)

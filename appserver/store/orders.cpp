@@ -2,6 +2,7 @@
 
 #include "columns.h"
 #include "server/money.h"
+#include "server/wirecodec.h"
 #include "textfold.h"
 
 #include <initializer_list>
@@ -22,6 +23,41 @@ constexpr auto kCompanyColumns = std::to_array<ResultColumn<NoRow>>({
     {"ADI", T::String, "name"},
     {"UYARI", T::String, "warning"},
 });
+
+// What an order row's computed columns are worked out from.
+struct OrderRow {
+    double placedAt = 0; // day count
+    std::int64_t gross = 0, net = 0, vat = 0;
+};
+
+constexpr auto kPreviousOrderColumns = std::to_array<ResultColumn<OrderRow>>({
+    {"CARINO", T::Int32, "o.customer_id"},
+    {"IDNO", T::Int32, "o.id"},
+    {"TARIH", T::DateTime, {}, [](const OrderRow &r) -> Cell { return r.placedAt; }},
+    {"KUR", T::String, "'TL'"},
+    {"KURTL", T::Float64, "1.0"},
+    {"VERENIDNO", T::Int32, "o.placed_by"},
+    {"KARGO", T::String, "ck.name"},
+    {"TESLIM", T::String, "dk.name"},
+    {"VEREN", T::String, "coalesce(u.name, '')"},
+    {"CARIKOD", T::String, "c.code"},
+    {"CARIADI", T::String, "c.name"},
+    {"VERGI", T::Float64, {}, [](const OrderRow &r) -> Cell { return centsToLira(r.vat); }},
+    {"NETTUTAR", T::Float64, {}, [](const OrderRow &r) -> Cell { return centsToLira(r.net); }},
+    {"TUTAR", T::Float64, {}, [](const OrderRow &r) -> Cell { return centsToLira(r.gross); }},
+    {"DURUM", T::String, "o.status"},
+    {"KARGOADI", T::String, "cc.name"},
+    {"VERENINNOTU", T::String, "o.placer_note"},
+    {"ALANNOTU", T::String, "o.receiver_note"},
+});
+
+constexpr std::string_view kOrderFrom = R"sql(FROM orders o
+JOIN customers c ON c.id = o.customer_id
+JOIN delivery_kinds dk ON dk.id = o.delivery_kind_id
+JOIN cargo_kinds ck ON ck.id = o.cargo_kind_id
+JOIN cargo_companies cc ON cc.id = o.cargo_company_id
+LEFT JOIN users u ON u.id = o.placed_by
+)sql";
 
 template <std::size_t N>
 DataTable selectTable(Pool &pool, const std::array<ResultColumn<NoRow>, N> &columns,
@@ -101,6 +137,50 @@ DataTable OrderStore::cargoCompanies(std::int32_t cargoKind) {
     return selectTable(m_pool, kCompanyColumns, sql, cargoKind);
 }
 
+DataTable OrderStore::previousOrders(std::optional<std::int32_t> customer) {
+    static const std::string sql =
+        selectSql(kPreviousOrderColumns, "o.placed_at, o.gross_cents, o.net_cents, o.vat_cents",
+                  std::string(kOrderFrom) +
+                      "WHERE o.customer_id = ?1 ORDER BY o.placed_at DESC, o.id DESC");
+    DataTable table = emptyTable(kPreviousOrderColumns);
+    if (!customer)
+        return table;
+    auto conn = m_pool.acquire();
+    Statement &st = conn->prepared(sql);
+    StatementUse use(st);
+    st.bind(1, static_cast<std::int64_t>(*customer));
+    fillTable(table, st, kPreviousOrderColumns, [](Statement &s, int in) {
+        return OrderRow{wire::dayCountFromIso(std::string(s.text(in))), s.integer(in + 1),
+                        s.integer(in + 2), s.integer(in + 3)};
+    });
+    return table;
+}
+
+std::optional<OrderFooter> OrderStore::footer(std::int32_t order) {
+    static const std::string sql =
+        "SELECT o.customer_id, o.placer_note, o.status, coalesce(u.name, ''), cc.name, "
+        "o.receiver_note, dk.name, ck.name, o.salesperson_note\n" +
+        std::string(kOrderFrom) + "WHERE o.id = ?1";
+    auto conn = m_pool.acquire();
+    Statement &st = conn->prepared(sql);
+    StatementUse use(st);
+    st.bind(1, static_cast<std::int64_t>(order));
+    if (!st.step())
+        return std::nullopt;
+    OrderFooter f;
+    f.customer = static_cast<std::int32_t>(st.integer(0));
+    TSiparisDipAyrinti &d = f.details;
+    d.FSizinMesaj = st.text(1);
+    d.FDurumu = st.text(2);
+    d.FVeren = st.text(3);
+    d.FKargo = st.text(4);
+    d.FBizimMesaj = st.text(5);
+    d.FTeslimCinsi = st.text(6);
+    d.FKargoCinsi = st.text(7);
+    d.FSaticiNotu = st.text(8);
+    return f;
+}
+
 std::string OrderStore::overdueWarning(std::int32_t customer) {
     static constexpr std::string_view kSql =
         "SELECT amount_cents, days FROM overdue_balances WHERE customer_id = ?1";
@@ -175,9 +255,10 @@ RETURNING id
 INSERT INTO order_lines (order_id, basket_line_id, part_id, barcode, part_name, quantity_milli,
                          unit_price_cents, disc1, disc2, disc3, disc4, vat_rate, placed_by,
                          campaign, gross_cents, discount_cents, net_unit_cents, net_cents,
-                         vat_cents, total_cents, delivered_milli, remaining_milli)
+                         vat_cents, total_cents, delivered_milli, remaining_milli,
+                         first_price_cents)
 VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19,
-        ?20, ?21, ?22)
+        ?20, ?21, ?22, ?7)
 )sql");
     Statement &insert = *insertLine;
     for (const OrderLine &l : lines) {
@@ -247,7 +328,8 @@ FROM orders WHERE customer_id = ?1 ORDER BY id
     const auto lines = db.prepare(R"sql(
 SELECT basket_line_id, part_id, barcode, part_name, quantity_milli, unit_price_cents, disc1,
        disc2, disc3, disc4, vat_rate, placed_by, campaign, gross_cents, discount_cents,
-       net_unit_cents, net_cents, vat_cents, total_cents, delivered_milli, remaining_milli
+       net_unit_cents, net_cents, vat_cents, total_cents, delivered_milli, remaining_milli,
+       first_price_cents
 FROM order_lines WHERE order_id = ?1 ORDER BY id
 )sql");
     Statement &line = *lines;
@@ -273,6 +355,7 @@ FROM order_lines WHERE order_id = ?1 ORDER BY id
             l.total = line.integer(18);
             l.delivered = line.integer(19);
             l.remaining = line.integer(20);
+            l.firstPrice = line.integer(21);
         }
         line.reset();
     }

@@ -17,6 +17,12 @@ namespace varnel::store {
 // An order's note is kept whole up to this many characters; a longer one is refused.
 inline constexpr std::size_t kMaxOrderNoteCharacters = 1000;
 
+// An order's footer as the order windows show it, and whose order it is.
+struct OrderFooter {
+    std::int32_t customer = 0;
+    TSiparisDipAyrinti details;
+};
+
 class OrderStore {
   public:
     OrderStore(Pool &pool, const Clock &clock) : m_pool(pool), m_clock(clock) {}
@@ -41,6 +47,17 @@ class OrderStore {
     // a note over kMaxOrderNoteCharacters or totals that do not fit. Two calls for one basket
     // never order a line twice: the later finds no marked line.
     std::optional<std::int32_t> place(const OrderRequest &request);
+
+    // The customer's orders, newest first, one row each: CARINO, IDNO, VERENIDNO (int32),
+    // TARIH (datetime), KUR "TL", KURTL 1, KARGO (cargo kind), TESLIM (delivery kind), VEREN
+    // (placing user), CARIKOD, CARIADI, DURUM (status), KARGOADI (cargo company),
+    // VERENINNOTU, ALANNOTU (strings), VERGI, NETTUTAR, TUTAR (the sums of the lines' VAT, net
+    // and gross amounts, float64). No customer gives the empty table.
+    DataTable previousOrders(std::optional<std::int32_t> customer);
+
+    // The footer of an order; nullopt for an unknown order. Whoever asks decides whether the
+    // customer's order may be shown.
+    std::optional<OrderFooter> footer(std::int32_t order);
 
     // The customer's orders by IDNO, with their lines; for tests and later order screens.
     std::vector<Order> orders(std::int32_t customer);

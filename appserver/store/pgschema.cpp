@@ -215,7 +215,8 @@ CREATE TABLE orders (
     gross_cents      BIGINT NOT NULL,
     discount_cents   BIGINT NOT NULL,
     vat_cents        BIGINT NOT NULL,
-    net_cents        BIGINT NOT NULL
+    net_cents        BIGINT NOT NULL,
+    salesperson_note TEXT NOT NULL DEFAULT ''
 );
 CREATE INDEX orders_customer ON orders (customer_id);
 
@@ -242,7 +243,9 @@ CREATE TABLE order_lines (
     vat_cents        BIGINT NOT NULL,
     total_cents      BIGINT NOT NULL,
     delivered_milli  BIGINT NOT NULL DEFAULT 0,
-    remaining_milli  BIGINT NOT NULL
+    remaining_milli  BIGINT NOT NULL,
+    -- the unit price the line was ordered at, kept when its balance is repriced
+    first_price_cents BIGINT NOT NULL
 );
 CREATE INDEX order_lines_order ON order_lines (order_id);
 CREATE INDEX order_lines_part ON order_lines (part_id);

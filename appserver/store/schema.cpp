@@ -366,6 +366,15 @@ CREATE TABLE sessions (
 CREATE INDEX sessions_user ON sessions (user_id);
 )sql";
 
+// Order balances. An order line keeps the unit price it was ordered at (first_price_cents)
+// when a salesperson later changes the price of its balance; an order carries the
+// salesperson's note beside the placer's and the receiver's.
+constexpr const char *kMigration5 = R"sql(
+ALTER TABLE orders ADD COLUMN salesperson_note TEXT NOT NULL DEFAULT '';
+ALTER TABLE order_lines ADD COLUMN first_price_cents INTEGER NOT NULL DEFAULT 0;
+UPDATE order_lines SET first_price_cents = unit_price_cents;
+)sql";
+
 void hashStoredPasswords(SqliteDatabase &db) {
     std::vector<std::pair<std::int64_t, std::string>> users;
     {
@@ -391,6 +400,7 @@ constexpr Migration kMigrations[] = {
     {2, kMigration2},
     {3, kMigration3},
     {4, kMigration4, hashStoredPasswords},
+    {5, kMigration5},
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 

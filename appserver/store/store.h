@@ -40,6 +40,9 @@ struct UserSummary {
     std::string customerName; // salespeople: their own name
 };
 
+// The highest unit price a line takes, in kuruş (100,000,000 lira).
+inline constexpr std::int64_t kMaxUnitPriceCents = 10'000'000'000;
+
 // What SepetEkle2 and SepetGuncelle2 send for a basket line: amounts in lira, rates in percent.
 // The store accepts a quantity above 0 and up to 100,000 (kept to thousandths), a unit price
 // from 0 to 100,000,000 (kept to the kuruş), VAT and discount rates from 0 to 100, and a user
@@ -90,7 +93,8 @@ struct OrderLine {
     std::int64_t vat = 0;      // VERGITUTARI
     std::int64_t total = 0;    // KDVLITUTAR
     std::int64_t delivered = 0; // TESLIMEDILEN
-    std::int64_t remaining = 0; // KALAN
+    std::int64_t remaining = 0; // KALAN, the open balance
+    std::int64_t firstPrice = 0; // ILKFIYAT: the unit price when ordered
 };
 
 // A saved order with its lines in basket line order. The totals are the sums of the lines'.
@@ -148,7 +152,16 @@ struct Order {
 //                  these lists also come with the migration to schema 3
 //   overdue        customer 1: "Vadesi geçmiş 12.450,75 TL borcunuz bulunmaktadır. (45 gün)";
 //                  customer 2: nothing overdue (empty text)
-//   baskets, orders empty
+//   baskets       empty
+//   orders        every customer 3 to 20 orders (customers 1 and 2: 10 to 18) over the 120
+//                 days before the day the database is made, numbered in time order, each of 1
+//                 to 8 lines priced as a dealer's basket would price them; recent ones waiting
+//                 (Beklemede, Alındı, Görüldü, Onaylandı, Hazırlandı), older ones
+//                 Parçalı Hazırlandı or Sevk Edildi with their lines fully, partly or not
+//                 delivered (the partly and not delivered ones are the open balances, a few
+//                 repriced below their first price); some with the placer's, the receiver's or
+//                 a salesperson's note, some salesperson's notes only blanks. The same parts,
+//                 seed and day give the same file.
 //   pictures       320×240 JPEG pictures, one per part group, shared by the group's parts that
 //                  have one (RESIM 1); for the picture rules of the client:
 //                  STOK_STOKNO 1, 4 and 6: a JPEG picture of more than 1200 bytes

@@ -104,6 +104,7 @@ std::vector<std::int64_t> parts(const DataTable &basket) {
 
 TEST(ClusterTest, AKilledServersNextCallGoesThroughTheOtherAndNothingIsLost) {
     test::DemoStore store(500);
+    const std::size_t demoOrders = store::openStores(store.path())->orders.orders(1).size();
     std::random_device seed;
     const auto folder = std::filesystem::temp_directory_path() /
                         ("varnel-cluster-" + std::to_string(seed()));
@@ -149,9 +150,9 @@ TEST(ClusterTest, AKilledServersNextCallGoesThroughTheOtherAndNothingIsLost) {
     EXPECT_TRUE(client.SepetVer2(1).empty());
 
     const auto orders = store::openStores(store.path())->orders.orders(1);
-    ASSERT_EQ(orders.size(), 1u);
-    EXPECT_EQ(orders[0].lines.size(), 5u);
-    EXPECT_EQ(orders[0].note, "Küme testi.");
+    ASSERT_EQ(orders.size(), demoOrders + 1);
+    EXPECT_EQ(orders.back().lines.size(), 5u);
+    EXPECT_EQ(orders.back().note, "Küme testi.");
 
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

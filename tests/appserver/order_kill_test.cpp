@@ -66,8 +66,10 @@ TEST(OrderKillTest, AKilledServerLeavesTheOrderWholeOrNotAtAll) {
     TSonucBilgisi dealer;
     DataTable basket;
     std::string token;
+    std::size_t demoOrders = 0;
     {
         auto stores = store::openStores(demo.path());
+        demoOrders = stores->orders.orders(1).size();
         dealer = stores->accounts.workstationAccount("DEMO-BAYI").value().session;
         token = stores->accounts.openSession(dealer.FSirano); // kept in the file, so in every copy
         store::BasketLineValues v;
@@ -125,18 +127,18 @@ TEST(OrderKillTest, AKilledServerLeavesTheOrderWholeOrNotAtAll) {
         auto stores = store::openStores(path);
         const std::vector<store::Order> orders = stores->orders.orders(1);
         const DataTable after = stores->basket.lines(1);
-        if (orders.empty()) {
+        if (orders.size() == demoOrders) {
             EXPECT_EQ(after, basket) << "no order, so the basket must be as it was";
             EXPECT_NE(answer, R"({"result":[true]})") << "answered true without an order";
             ++untouched;
             continue;
         }
         ++ordered;
-        ASSERT_EQ(orders.size(), 1u);
+        ASSERT_EQ(orders.size(), demoOrders + 1);
         EXPECT_EQ(after.rowCount(), 0u) << "ordered lines left in the basket";
-        ASSERT_EQ(orders[0].lines.size(), static_cast<std::size_t>(kLines));
-        for (std::size_t l = 0; l < orders[0].lines.size(); ++l)
-            EXPECT_EQ(orders[0].lines[l].basketLine,
+        ASSERT_EQ(orders.back().lines.size(), static_cast<std::size_t>(kLines));
+        for (std::size_t l = 0; l < orders.back().lines.size(); ++l)
+            EXPECT_EQ(orders.back().lines[l].basketLine,
                       basket.integer(l, basket.requireColumn("SIRANO")));
     }
     std::cout << ordered << " kills after the order was saved, " << untouched << " before\n";

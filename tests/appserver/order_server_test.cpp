@@ -27,6 +27,7 @@ protected:
         m_dealer = test::signInAs(*m_connection, "BAYI");
         test::pointAt(m_otherConnection, *m_server);
         m_otherDealer = test::signInAs(m_otherConnection, "BAYI4");
+        m_demoOrders = store::openStores(m_db->path())->orders.orders(1).size();
     }
 
     // Another connection of the signed-in dealer.
@@ -59,8 +60,11 @@ protected:
                            kargoyeni);
     }
 
+    // The orders of customer 1 the test placed, after the demo's.
     std::vector<store::Order> storedOrders() const {
-        return store::openStores(m_db->path())->orders.orders(1);
+        auto orders = store::openStores(m_db->path())->orders.orders(1);
+        orders.erase(orders.begin(), orders.begin() + static_cast<std::ptrdiff_t>(m_demoOrders));
+        return orders;
     }
 
     std::unique_ptr<test::DemoStore> m_db;
@@ -68,6 +72,7 @@ protected:
     std::unique_ptr<ServerConnection> m_connection;
     TSonucBilgisi m_dealer, m_otherDealer;
     ServerConnection m_otherConnection;
+    std::size_t m_demoOrders = 0;
 };
 
 std::vector<std::int64_t> integers(const DataTable &t, const char *column) {

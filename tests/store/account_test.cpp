@@ -15,6 +15,7 @@ namespace varnel::store {
 namespace {
 
 using testing::backToPlainPasswords;
+using testing::withoutSchemaFive;
 using testing::copyOfDemoDatabase;
 using testing::localTime;
 using testing::RawDb;
@@ -372,6 +373,7 @@ TEST(PasswordMigration, PlainPasswordsOfSchemaThreeBecomeHashes) {
     const std::string path = copyOfDemoDatabase(dir, "v3.db");
     {
         RawDb db(path, true);
+        withoutSchemaFive(db);
         backToPlainPasswords(db, {{"BAYI", "1234"}, {"SATICI2", "ESKİ ŞİFRE"}});
         db.exec("PRAGMA user_version = 3");
     }

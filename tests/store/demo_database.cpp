@@ -100,6 +100,11 @@ std::chrono::system_clock::time_point localTime(int year, int month, int day, in
     return std::chrono::system_clock::from_time_t(std::mktime(&t));
 }
 
+void withoutSchemaFive(const RawDb &db) {
+    db.exec("ALTER TABLE order_lines DROP COLUMN first_price_cents; "
+            "ALTER TABLE orders DROP COLUMN salesperson_note");
+}
+
 void backToPlainPasswords(const RawDb &db,
                           const std::vector<std::pair<std::string, std::string>> &passwords) {
     db.exec("PRAGMA foreign_keys = OFF; DROP TABLE sessions; "

@@ -54,6 +54,9 @@ class RawDb {
 std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour,
                                                 int minute, int second);
 
+// Takes away what schema 5 added (the orders' salesperson notes, the lines' first prices).
+void withoutSchemaFive(const RawDb &db);
+
 // Gives a database the users of schema 3 back: plain passwords (empty, but for the named
 // users) instead of hashes, and no sessions table. The schema version is left to the caller.
 void backToPlainPasswords(const RawDb &db,

@@ -23,6 +23,8 @@ class OrderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         m_path = copyOfDemoDatabase(m_dir, "orders.db");
+        // These tests count what placing an order writes; the demo's history is not theirs.
+        RawDb(m_path, true).exec("DELETE FROM order_lines; DELETE FROM orders");
         m_stores = openStores(m_path, m_clock);
         m_dealer = account("DEMO-BAYI");
         m_otherDealer = account("DEMO-BAYI4");
