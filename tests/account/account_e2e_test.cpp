@@ -14,6 +14,7 @@
 #include "appserver/store/stores.h"
 #include "catalogue/stocklistpage.h"
 #include "core/tablecells.h"
+#include "shell/servercall.h"
 #include "shell/termination.h"
 #include "support/clientsession.h"
 #include "support/messagebox_answerer.h"
@@ -77,13 +78,6 @@ class AccountEndToEndTest : public QObject {
         window->resize(1400, 900);
         window->show();
         return window;
-    }
-
-    // Shows the balances tab and waits for its lines.
-    static BalancesView *showBalances(MainWindow &window) {
-        window.pages()->setCurrentWidget(window.page(QStringLiteral("sTabbakiyeler")));
-        BalancesView *view = window.page<BalancesPage>()->view();
-        return view && view->table() && view->table()->rowCount() > 0 ? view : nullptr;
     }
 
 private slots:
@@ -179,8 +173,10 @@ private slots:
         QVERIFY2(answerer.texts().isEmpty(), qPrintable(answerer.texts().join(" | ")));
     }
 
-    // A salesperson changes a balance and the list read back shows it; a dealer is refused
-    // and the balance stays.
+    // A salesperson changes a balance of a customer it serves and the list read back shows it;
+    // a dealer, on its own tab, is refused and the balance stays. Until the salesperson's
+    // customer selection exists, the salesperson's view is made for the customer as that
+    // selection will make it: on the window's connection, for the demo dealer's customer 1.
     void balanceChange_data() {
         QTest::addColumn<QString>("user");
         QTest::addColumn<bool>("allowed");
@@ -194,16 +190,32 @@ private slots:
         std::optional<AppContext> app;
         const auto window = openWindow(user.toUtf8().constData(), app);
         QVERIFY(window);
-        BalancesView *view = showBalances(*window);
-        QVERIFY(view);
+        std::optional<ServerCalls> calls;
+        std::unique_ptr<BalancesView> chosen;
+        BalancesView *view = nullptr;
+        if (allowed) {
+            calls.emplace(window->connection(), *app);
+            chosen = std::make_unique<BalancesView>(*calls, window->session(), 1, BalancesView::Opening::Tab);
+            chosen->resize(1400, 800);
+            chosen->show();
+            QVERIFY(chosen->reload());
+            view = chosen.get();
+        } else {
+            window->pages()->setCurrentWidget(window->page(QStringLiteral("sTabbakiyeler")));
+            view = window->page<BalancesPage>()->view();
+        }
+        QVERIFY(view && view->table() && view->table()->rowCount() > 0);
         QVERIFY(view->grid()->selectSourceRow(0));
+        // The focused line's order details came with the focus.
+        QVERIFY(!view->footer()->detailLabel("_sipdurun")->text().isEmpty());
         const auto lineOf = [view](std::size_t row) { return std::int32_t(cellNumber(*view->table(), row, "STOKHAR_NO")); };
         const std::int32_t line = lineOf(std::size_t(view->grid()->currentSourceRow()));
         const double before = cellNumber(*view->table(), std::size_t(view->grid()->currentSourceRow()), "KALAN");
         const int wanted = before == 1 ? 2 : 1;
 
         answerer.answerWith({QStringLiteral("Evet")});
-        whenOpen<BalanceChangeDialog>(this, [wanted](BalanceChangeDialog *dialog) {
+        whenOpen<BalanceChangeDialog>(this, [wanted, allowed](BalanceChangeDialog *dialog) {
+            QCOMPARE(dialog->field("elimizde")->isVisible(), allowed); // a salesperson's
             dialog->balanceBox()->setValue(wanted);
             dialog->changeButton()->click();
         });
