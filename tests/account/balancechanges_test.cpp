@@ -25,11 +25,14 @@ using namespace varnel;
 
 namespace {
 
+enum Change { Balance, Price, Close };
+
 // One open balance line of order 900, line 501, with 3 left.
 struct FakeBalances {
     std::mutex mutex;
     double remaining = 3; // guarded by mutex
     double price = 40;    // guarded by mutex
+    bool closed = false;  // guarded by mutex
     std::atomic<int> changes{0};
     std::atomic<int> footers{0};
     QString answer; // "1", "0", or "lost"
@@ -48,6 +51,8 @@ struct FakeBalances {
         const auto tutar = add("TUTAR", ColumnType::Float64);
         const auto barkod = add("BARKOD", ColumnType::String);
         const std::lock_guard lock(mutex);
+        if (closed)
+            return wire::encodeTable(t);
         const auto r = t.appendRow();
         t.setInteger(r, sirano, 77);
         t.setInteger(r, stok, 12);
@@ -74,6 +79,8 @@ struct FakeBalances {
             const std::lock_guard lock(mutex);
             if (method == "BakiyeDegistir")
                 remaining = 2;
+            else if (method == "BakiyeDuzenle")
+                closed = true;
             else
                 price = 35;
         }
@@ -107,25 +114,29 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void changes_data() {
-        QTest::addColumn<bool>("price"); // the price change, else the balance change
+        QTest::addColumn<int>("change");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("apply");
-        QTest::addColumn<QString>("told");
-        QTest::addColumn<QString>("shownAfter"); // the reloaded line's KALAN or BIRIMFIYAT
+        QTest::addColumn<QString>("told");       // after the question, if any; empty: nothing
+        QTest::addColumn<QString>("shownAfter"); // the reloaded line's KALAN or BIRIMFIYAT; empty: gone
         const QString balanceDone = QStringLiteral("Bakiye Değiştirildi !");
         const QString balanceNot = QStringLiteral("Bakiye değiştirilemedi: hiçbir satır değişmedi !");
         const QString priceDone = QStringLiteral("Fiyat Değiştirildi !");
         const QString priceNot = QStringLiteral("Fiyat değiştirilemedi: hiçbir satır değişmedi !");
-        QTest::newRow("balance changed") << false << "1" << true << balanceDone << "2,00";
-        QTest::newRow("balance refused") << false << "0" << false << balanceNot << "3,00";
-        QTest::newRow("balance answer lost, made") << false << "lost" << true << balanceDone << "2,00";
-        QTest::newRow("balance answer lost, not made") << false << "lost" << false << balanceNot << "3,00";
-        QTest::newRow("price changed") << true << "1" << true << priceDone << "35,00";
-        QTest::newRow("price refused") << true << "0" << false << priceNot << "40,00";
-        QTest::newRow("price answer lost, made") << true << "lost" << true << priceDone << "35,00";
+        const QString closeNot = QStringLiteral("Bakiye silinemedi: hiçbir satır değişmedi !");
+        QTest::newRow("balance changed") << int(Balance) << "1" << true << balanceDone << "2,00";
+        QTest::newRow("balance refused") << int(Balance) << "0" << false << balanceNot << "3,00";
+        QTest::newRow("balance answer lost, made") << int(Balance) << "lost" << true << balanceDone << "2,00";
+        QTest::newRow("balance answer lost, not made") << int(Balance) << "lost" << false << balanceNot << "3,00";
+        QTest::newRow("price changed") << int(Price) << "1" << true << priceDone << "35,00";
+        QTest::newRow("price refused") << int(Price) << "0" << false << priceNot << "40,00";
+        QTest::newRow("price answer lost, made") << int(Price) << "lost" << true << priceDone << "35,00";
+        QTest::newRow("balance closed") << int(Close) << "1" << true << "" << "";
+        QTest::newRow("close refused") << int(Close) << "0" << false << closeNot << "3,00";
+        QTest::newRow("close answer lost, made") << int(Close) << "lost" << true << "" << "";
     }
     void changes() {
-        QFETCH(bool, price);
+        QFETCH(int, change);
         QFETCH(QString, answer);
         QFETCH(bool, apply);
         QFETCH(QString, told);
@@ -150,20 +161,30 @@ private slots:
         QCOMPARE(view.findChild<QLabel *>("vergil")->text(), QStringLiteral("18,00"));
 
         test::MessageBoxAnswerer answerer;
-        if (price) {
+        QStringList expected;
+        if (change == Price) {
             answerDialog<PriceChangeDialog>(this, [](PriceChangeDialog *d) { d->priceBox()->setValue(35); });
             view.onChangePrice();
-        } else {
+        } else if (change == Balance) {
             answerer.answerWith({QStringLiteral("Evet")});
             answerDialog<BalanceChangeDialog>(this, [](BalanceChangeDialog *d) { d->balanceBox()->setValue(2); });
             view.onChangeBalance();
+            expected << QStringLiteral("Sipariş Bakiyesini Değiştirmek İstiyor musunuz ?");
+        } else {
+            answerer.answerWith({QStringLiteral("Evet")});
+            view.onDeleteBalance();
+            expected << QStringLiteral("Sipariş Bakiyesini Silmek İstiyor musunuz ?");
         }
-        QTRY_COMPARE(answerer.texts().size(), price ? 1 : 2);
-        QCOMPARE(answerer.texts().last(), told);
+        if (!told.isEmpty())
+            expected << told;
+        QCOMPARE(answerer.texts(), expected);
         QCOMPARE(balances.changes.load(), 1); // sent once, whatever became of the answer
         const DataGrid &grid = *view.grid();
-        const int column = grid.columnOfKey(price ? QStringLiteral("BIRIMFIYAT") : QStringLiteral("KALAN"));
-        QCOMPARE(grid.model()->data(grid.model()->index(0, column)).toString(), shownAfter);
+        QCOMPARE(grid.model()->rowCount(), shownAfter.isEmpty() ? 0 : 1);
+        if (!shownAfter.isEmpty()) {
+            const int column = grid.columnOfKey(change == Price ? QStringLiteral("BIRIMFIYAT") : QStringLiteral("KALAN"));
+            QCOMPARE(grid.model()->data(grid.model()->index(0, column)).toString(), shownAfter);
+        }
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(" | ")));
     }
 };
