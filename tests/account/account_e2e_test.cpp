@@ -135,6 +135,25 @@ private slots:
         QTest::keyClick(grid->view(), Qt::Key_Return); // Enter opens the order
         QVERIFY(inspected);
 
+        // "Sipariş Bakiyeleriniz": the customer's open balances in a modal window that "Kapat"
+        // closes; the new order's line is open still.
+        inspected = false;
+        whenOpen<QDialog>(this, [&](QDialog *balances) {
+            inspected = true;
+            QCOMPARE(balances->windowTitle(), QStringLiteral("Bakiye Siparişler"));
+            auto *view = balances->findChild<BalancesView *>();
+            QVERIFY(view && view->table());
+            bool listed = false;
+            for (std::size_t r = 0; r < view->table()->rowCount(); ++r)
+                listed = listed || std::int32_t(cellNumber(*view->table(), r, "IDNO")) == *placed;
+            QVERIFY(listed);
+            QPushButton *close = view->footer()->closeButton();
+            QVERIFY(close->isVisible());
+            close->click();
+        });
+        page->contextMenu()->actions().at(2)->trigger();
+        QVERIFY(inspected);
+
         // "Tüm Siparişler": every order line of the customer, the new one among them.
         inspected = false;
         whenOpen<OrderMovementsWindow>(this, [&](OrderMovementsWindow *movements) {
