@@ -33,7 +33,9 @@ QPushButton *addButtons(QDialog *dialog, QVBoxLayout *layout) {
     return change;
 }
 
-QString shortest(double x) { return QString::number(x, 'g', QLocale::FloatingPointShortest); }
+QString shortest(double x) {
+    return QString::number(x, 'g', QLocale::FloatingPointShortest);
+}
 
 } // namespace
 
@@ -76,9 +78,13 @@ BalanceChangeDialog::BalanceChangeDialog(const BalanceLine &line, bool showStock
     m_balance->setFocus();
 }
 
-int BalanceChangeDialog::newBalance() const { return m_balance->value(); }
+int BalanceChangeDialog::newBalance() const {
+    return m_balance->value();
+}
 
-QLabel *BalanceChangeDialog::field(const QString &name) const { return findChild<QLabel *>(name); }
+QLabel *BalanceChangeDialog::field(const QString &name) const {
+    return findChild<QLabel *>(name);
+}
 
 // Enter in the balance closes with OK only for a balance the box can read as above 0.
 bool BalanceChangeDialog::eventFilter(QObject *watched, QEvent *event) {
@@ -135,8 +141,12 @@ PriceChangeDialog::PriceChangeDialog(double price, double rate, QWidget *parent)
     m_price->setFocus();
 }
 
-double PriceChangeDialog::price() const { return m_price->value(); }
-double PriceChangeDialog::rate() const { return m_rate->value(); }
+double PriceChangeDialog::price() const {
+    return m_price->value();
+}
+double PriceChangeDialog::rate() const {
+    return m_rate->value();
+}
 
 void PriceChangeDialog::recompute() {
     const NetPrice figures = netPriceOf(price(), rate());

@@ -21,7 +21,7 @@ struct BalanceLine {
 // "Bakiye Değiştir": the line, and the new balance from 1 to 1000.
 class BalanceChangeDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     // `showStock`: "Elimizde:" is for salespeople only.
     BalanceChangeDialog(const BalanceLine &line, bool showStock, QWidget *parent = nullptr);
 
@@ -30,10 +30,10 @@ public:
     QLabel *field(const QString &name) const; // "barkod", "adi", …, "elimizde", "eskibakiye"
     QPushButton *changeButton() const { return m_change; }
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     QSpinBox *m_balance;
     QPushButton *m_change;
 };
@@ -42,7 +42,7 @@ private:
 // price they give.
 class PriceChangeDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     PriceChangeDialog(double price, double rate, QWidget *parent = nullptr);
 
     double price() const;
@@ -53,7 +53,7 @@ public:
     QLabel *withVatLabel() const { return m_withVat; }
     QPushButton *changeButton() const { return m_change; }
 
-private:
+  private:
     void recompute();
 
     QDoubleSpinBox *m_price;

@@ -2,7 +2,6 @@
 
 #include "shell/page.h"
 
-
 namespace varnel {
 
 class BalancesView;
@@ -11,17 +10,17 @@ class BalancesView;
 // tab is shown (so it loads then) and gone when another tab is chosen.
 class BalancesPage : public Page {
     Q_OBJECT
-public:
+  public:
     BalancesPage(const PageContext &context, QWidget *parent = nullptr);
 
     BalancesView *view() const { return m_view; }
 
     void shown() override;
 
-protected:
+  protected:
     void hideEvent(QHideEvent *event) override;
 
-private:
+  private:
     PageContext m_context;
     BalancesView *m_view = nullptr; // a child, while the tab is shown
 };

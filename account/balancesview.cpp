@@ -44,10 +44,14 @@ struct LineKeys {
 };
 
 LineKeys keysOf(const DataTable &t, std::size_t row) {
-    return {std::int32_t(cellNumber(t, row, "STOK_STOKNO")), std::int32_t(cellNumber(t, row, "SIRANO")),
-            std::int32_t(cellNumber(t, row, "STOKHAR_NO")),  cellNumber(t, row, "MIKTAR"),
-            cellNumber(t, row, "KALAN"),                     cellNumber(t, row, "BIRIMFIYAT"),
-            cellNumber(t, row, "INDIRIMORANI1"),             cellText(t, row, "BARKOD").toStdString()};
+    return {std::int32_t(cellNumber(t, row, "STOK_STOKNO")),
+            std::int32_t(cellNumber(t, row, "SIRANO")),
+            std::int32_t(cellNumber(t, row, "STOKHAR_NO")),
+            cellNumber(t, row, "MIKTAR"),
+            cellNumber(t, row, "KALAN"),
+            cellNumber(t, row, "BIRIMFIYAT"),
+            cellNumber(t, row, "INDIRIMORANI1"),
+            cellText(t, row, "BARKOD").toStdString()};
 }
 
 // The row of order line `orderLine` in `t`, or -1.
@@ -58,7 +62,9 @@ qint64 rowOfOrderLine(const DataTable &t, std::int32_t orderLine) {
     return -1;
 }
 
-bool sameCents(double a, double b) { return std::abs(a - b) < 0.005; }
+bool sameCents(double a, double b) {
+    return std::abs(a - b) < 0.005;
+}
 
 } // namespace
 
@@ -126,12 +132,14 @@ void BalancesView::applyUserKind(Opening opening) {
     m_grid->setColumns(columns);
 }
 
-void BalancesView::openModal(const ServerCalls &calls, const TSonucBilgisi &session, QWidget *parent) {
+void BalancesView::openModal(const ServerCalls &calls, const TSonucBilgisi &session,
+                             QWidget *parent) {
     QDialog window(parent);
     window.setWindowTitle(QStringLiteral("Bakiye Siparişler"));
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *view = new BalancesView(calls, session, session.FCARINO, Opening::PreviousOrders, &window);
+    auto *view =
+        new BalancesView(calls, session, session.FCARINO, Opening::PreviousOrders, &window);
     layout->addWidget(view);
     connect(view->footer()->closeButton(), &QPushButton::clicked, &window, &QDialog::accept);
     view->reload();
@@ -142,11 +150,16 @@ void BalancesView::openModal(const ServerCalls &calls, const TSonucBilgisi &sess
 bool BalancesView::reload() {
     auto lines = m_calls.onMain([customer = m_session.FCARINO](TServerMethods1Client &c) {
         DataTable t = c.BakiyelerVer2(customer);
-        expectColumns(t, {{"STOK_STOKNO", CellRead::Integer}, {"SIRANO", CellRead::Integer},
-                          {"STOKHAR_NO", CellRead::Integer}, {"IDNO", CellRead::Integer},
-                          {"MIKTAR", CellRead::Number}, {"KALAN", CellRead::Number},
-                          {"BIRIMFIYAT", CellRead::Number}, {"INDIRIMORANI1", CellRead::Number},
-                          {"TUTAR", CellRead::Number}, {"INDIRIMTUTAR", CellRead::Number}});
+        expectColumns(t, {{"STOK_STOKNO", CellRead::Integer},
+                          {"SIRANO", CellRead::Integer},
+                          {"STOKHAR_NO", CellRead::Integer},
+                          {"IDNO", CellRead::Integer},
+                          {"MIKTAR", CellRead::Number},
+                          {"KALAN", CellRead::Number},
+                          {"BIRIMFIYAT", CellRead::Number},
+                          {"INDIRIMORANI1", CellRead::Number},
+                          {"TUTAR", CellRead::Number},
+                          {"INDIRIMTUTAR", CellRead::Number}});
         return t;
     });
     if (!lines)
@@ -168,8 +181,8 @@ void BalancesView::showFocusedDetails() {
     if (!m_lines || row < 0)
         return;
     const auto order = std::int32_t(cellNumber(*m_lines, std::size_t(row), "IDNO"));
-    const auto details =
-        m_calls.onMain([order](TServerMethods1Client &c) { return c.SiparisAytintisiDip(0, order); });
+    const auto details = m_calls.onMain(
+        [order](TServerMethods1Client &c) { return c.SiparisAytintisiDip(0, order); });
     if (details)
         m_footer->showDetails(*details, false);
 }
@@ -221,12 +234,14 @@ void BalancesView::onDeleteBalance() {
     if (!m_lines || row < 0)
         return;
     const LineKeys k = keysOf(*m_lines, std::size_t(row));
-    if (showMessage(QStringLiteral("Sipariş Bakiyesini Silmek İstiyor musunuz ?"), MessageKind::Question,
-                    MessageButton::Yes | MessageButton::No, MessageFocus::No, this) != kAnswerYes)
+    if (showMessage(QStringLiteral("Sipariş Bakiyesini Silmek İstiyor musunuz ?"),
+                    MessageKind::Question, MessageButton::Yes | MessageButton::No, MessageFocus::No,
+                    this) != kAnswerYes)
         return;
     sendChange(
         [k, s = m_session](TServerMethods1Client &c) {
-            return c.BakiyeDuzenle(s, k.part, k.basketLine, k.orderLine, k.ordered, k.remaining, k.barcode);
+            return c.BakiyeDuzenle(s, k.part, k.basketLine, k.orderLine, k.ordered, k.remaining,
+                                   k.barcode);
         },
         [k](const DataTable &now) { return rowOfOrderLine(now, k.orderLine) < 0; },
         QStringLiteral("Bakiye silinemedi: hiçbir satır değişmedi !"));
@@ -249,8 +264,8 @@ void BalancesView::onChangeBalance() {
     line.remaining = k.remaining;
     line.stock = cellText(*m_lines, r, "ELDEKI");
     if (showMessage(QStringLiteral("Sipariş Bakiyesini Değiştirmek İstiyor musunuz ?"),
-                    MessageKind::Question, MessageButton::Yes | MessageButton::No, MessageFocus::Yes,
-                    this) != kAnswerYes)
+                    MessageKind::Question, MessageButton::Yes | MessageButton::No,
+                    MessageFocus::Yes, this) != kAnswerYes)
         return;
     const int kind = m_session.FMusteriTipi;
     BalanceChangeDialog dialog(line, kind == 1 || kind == 2, this);
@@ -259,7 +274,8 @@ void BalancesView::onChangeBalance() {
     const double balance = dialog.newBalance();
     if (sendChange(
             [k, balance, s = m_session](TServerMethods1Client &c) {
-                return c.BakiyeDegistir(s, k.part, k.basketLine, k.orderLine, balance, balance, k.barcode);
+                return c.BakiyeDegistir(s, k.part, k.basketLine, k.orderLine, balance, balance,
+                                        k.barcode);
             },
             [k, balance](const DataTable &now) {
                 const qint64 at = rowOfOrderLine(now, k.orderLine);
@@ -286,7 +302,8 @@ void BalancesView::onChangePrice() {
             },
             [k, price, rate](const DataTable &now) {
                 const qint64 at = rowOfOrderLine(now, k.orderLine);
-                return at >= 0 && sameCents(cellNumber(now, std::size_t(at), "BIRIMFIYAT"), price) &&
+                return at >= 0 &&
+                       sameCents(cellNumber(now, std::size_t(at), "BIRIMFIYAT"), price) &&
                        sameCents(cellNumber(now, std::size_t(at), "INDIRIMORANI1"), rate);
             },
             QStringLiteral("Fiyat değiştirilemedi: hiçbir satır değişmedi !")))

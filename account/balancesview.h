@@ -24,7 +24,7 @@ class TServerMethods1Client;
 // The tab "Bakiyeler" embeds it; "Sipariş Bakiyeleriniz" opens it in a modal window.
 class BalancesView : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Where the view is opened from decides the columns salespeople get.
     enum class Opening { Tab, PreviousOrders };
 
@@ -48,10 +48,10 @@ public:
     void onChangeBalance(); // "Bakiye Değiştir"
     void onChangePrice();   // "Fiyat Değiştir"
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     // Sends one change of the focused line and tells what became of it. `happened` reads the
     // reloaded list when the answer was lost.
     bool sendChange(const std::function<std::int32_t(TServerMethods1Client &)> &change,

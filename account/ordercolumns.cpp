@@ -20,7 +20,9 @@ GridColumn &at(GridColumns &columns, const QString &field) {
     return columns[indexOf(columns, field)];
 }
 
-void remove(GridColumns &columns, const QString &field) { columns.removeAt(indexOf(columns, field)); }
+void remove(GridColumns &columns, const QString &field) {
+    columns.removeAt(indexOf(columns, field));
+}
 
 // Puts `column` right after the column of `after`.
 void insertAfter(GridColumns &columns, const QString &after, const GridColumn &column) {

@@ -44,14 +44,16 @@ OrderDetailWindow::OrderDetailWindow(QWidget *parent) : QDialog(parent) {
 }
 
 void OrderDetailWindow::load(const ServerCalls &calls, std::int32_t customer, std::int32_t order) {
-    auto lines = calls.onMain([&](TServerMethods1Client &c) { return c.SiparisAyrintisi2(customer, order); });
-    auto details = calls.onMain([&](TServerMethods1Client &c) { return c.SiparisAytintisiDip(0, order); });
-    show(lines ? std::make_shared<const DataTable>(std::move(*lines)) : nullptr,
-         details ? *details : std::nullopt);
+    auto lines = calls.onMain(
+        [&](TServerMethods1Client &c) { return c.SiparisAyrintisi2(customer, order); });
+    auto details =
+        calls.onMain([&](TServerMethods1Client &c) { return c.SiparisAytintisiDip(0, order); });
+    showOrder(lines ? std::make_shared<const DataTable>(std::move(*lines)) : nullptr,
+              details ? *details : std::nullopt);
 }
 
-void OrderDetailWindow::show(std::shared_ptr<const DataTable> lines,
-                             const std::optional<TSiparisDipAyrinti> &details) {
+void OrderDetailWindow::showOrder(std::shared_ptr<const DataTable> lines,
+                                  const std::optional<TSiparisDipAyrinti> &details) {
     m_footer->showTotals(lines ? sumOrderLines(*lines) : OrderTotals{});
     m_grid->setTable(std::move(lines));
     m_footer->showDetails(details, true);

@@ -19,7 +19,7 @@ class ServerCalls;
 // details. Modal, made for one order.
 class OrderDetailWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit OrderDetailWindow(QWidget *parent = nullptr);
 
     // Loads order `order` of customer `customer` on the main connection: the lines, then the
@@ -27,7 +27,8 @@ public:
     // A failed load leaves its part empty and has been told.
     void load(const ServerCalls &calls, std::int32_t customer, std::int32_t order);
     // What the window shows; `details` empty: the server showed no footer.
-    void show(std::shared_ptr<const DataTable> lines, const std::optional<TSiparisDipAyrinti> &details);
+    void showOrder(std::shared_ptr<const DataTable> lines,
+                   const std::optional<TSiparisDipAyrinti> &details);
 
     // Opens the window for `order` over `parent`, modally.
     static void open(const ServerCalls &calls, std::int32_t customer, std::int32_t order,
@@ -36,10 +37,10 @@ public:
     DataGrid *grid() const { return m_grid; }
     OrderFooterPanel *footer() const { return m_footer; }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent *event) override;
 
-private:
+  private:
     DataGrid *m_grid;
     OrderFooterPanel *m_footer;
 };

@@ -39,8 +39,10 @@ OrderFooterPanel::OrderFooterPanel(QWidget *parent) : QWidget(parent) {
         const char *caption;
         const char *name;
     } fields[] = {
-        {&m_status, "Sipariş Durumu:", "_sipdurun"},   {&m_delivery, "Teslim Cinsi:", "_teslimcinsi"},
-        {&m_cargoKind, "Kargo Cinsi:", "_kargocinsi"}, {&m_cargo, "Kargo:", "_kargo"},
+        {&m_status, "Sipariş Durumu:", "_sipdurun"},
+        {&m_delivery, "Teslim Cinsi:", "_teslimcinsi"},
+        {&m_cargoKind, "Kargo Cinsi:", "_kargocinsi"},
+        {&m_cargo, "Kargo:", "_kargo"},
         {&m_placedBy, "Veren:", "_veren"},
     };
     for (const auto &f : fields) {
@@ -75,7 +77,9 @@ OrderFooterPanel::OrderFooterPanel(QWidget *parent) : QWidget(parent) {
     showTotals({});
 }
 
-QLabel *OrderFooterPanel::detailLabel(const QString &name) const { return findChild<QLabel *>(name); }
+QLabel *OrderFooterPanel::detailLabel(const QString &name) const {
+    return findChild<QLabel *>(name);
+}
 
 void OrderFooterPanel::showDetails(const std::optional<TSiparisDipAyrinti> &details,
                                    bool salespersonNote) {

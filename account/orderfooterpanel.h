@@ -19,7 +19,7 @@ struct OrderTotals;
 // the two messages, the "Tutar" box and the buttons "Kapat" and "Excel Kaydet".
 class OrderFooterPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit OrderFooterPanel(QWidget *parent = nullptr);
 
     // Writes the order's footer details; none (an order the server does not show) leaves
@@ -36,7 +36,7 @@ public:
     QPushButton *closeButton() const { return m_close; }
     QPushButton *excelButton() const { return m_excel; }
 
-private:
+  private:
     QLabel *m_status, *m_delivery, *m_cargoKind, *m_cargo, *m_placedBy;
     QPlainTextEdit *m_yours;
     QPlainTextEdit *m_receivers;

@@ -37,8 +37,9 @@ OrderMovementsWindow::OrderMovementsWindow(QWidget *parent) : QDialog(parent) {
     buttons->setContentsMargins(4, 0, 4, 0);
     layout->addLayout(buttons);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(excel, &QPushButton::clicked, this,
-            [this] { saveGridToChosenFile(*m_grid, QStringLiteral("SiparisHareketleri.xlsx"), this); });
+    connect(excel, &QPushButton::clicked, this, [this] {
+        saveGridToChosenFile(*m_grid, QStringLiteral("SiparisHareketleri.xlsx"), this);
+    });
 }
 
 void OrderMovementsWindow::applyUserKind(int kind) {
@@ -50,12 +51,16 @@ void OrderMovementsWindow::applyUserKind(int kind) {
     m_grid->setColumns(columns);
 }
 
-void OrderMovementsWindow::load(const ServerCalls &calls, std::int32_t customer, std::int32_t part) {
-    auto lines = calls.onCopy([&](TServerMethods1Client &c) { return c.TumSiparislerVer(customer, part); });
-    show(lines ? std::make_shared<const DataTable>(std::move(*lines)) : nullptr);
+void OrderMovementsWindow::load(const ServerCalls &calls, std::int32_t customer,
+                                std::int32_t part) {
+    auto lines =
+        calls.onCopy([&](TServerMethods1Client &c) { return c.TumSiparislerVer(customer, part); });
+    showLines(lines ? std::make_shared<const DataTable>(std::move(*lines)) : nullptr);
 }
 
-void OrderMovementsWindow::show(std::shared_ptr<const DataTable> lines) { m_grid->setTable(std::move(lines)); }
+void OrderMovementsWindow::showLines(std::shared_ptr<const DataTable> lines) {
+    m_grid->setTable(std::move(lines));
+}
 
 void OrderMovementsWindow::open(const ServerCalls &calls, const TSonucBilgisi &session,
                                 std::int32_t part, QWidget *parent) {

@@ -17,7 +17,7 @@ struct TSonucBilgisi;
 // one part number (0: all parts).
 class OrderMovementsWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit OrderMovementsWindow(QWidget *parent = nullptr);
 
     // Salespeople (kinds 1 and 2) see the wholesaler's stock; kind 3 sees no status.
@@ -25,7 +25,7 @@ public:
     // Loads the lines of `part` (0: all) of `customer` on a copy of the connection; a failed
     // load leaves the list empty and has been told.
     void load(const ServerCalls &calls, std::int32_t customer, std::int32_t part);
-    void show(std::shared_ptr<const DataTable> lines);
+    void showLines(std::shared_ptr<const DataTable> lines);
 
     // Opens the window for the signed-in user's customer and `part`, modally.
     static void open(const ServerCalls &calls, const TSonucBilgisi &session, std::int32_t part,
@@ -33,10 +33,10 @@ public:
 
     DataGrid *grid() const { return m_grid; }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent *event) override;
 
-private:
+  private:
     DataGrid *m_grid;
 };
 

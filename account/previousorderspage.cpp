@@ -45,7 +45,9 @@ PreviousOrdersPage::PreviousOrdersPage(const PageContext &context, QWidget *pare
     connect(m_grid, &DataGrid::rowActivated, this, [this] { openFocusedOrder(); });
 }
 
-void PreviousOrdersPage::applyUserKind(int) { rememberGridLayout(*m_grid, m_context.session); }
+void PreviousOrdersPage::applyUserKind(int) {
+    rememberGridLayout(*m_grid, m_context.session);
+}
 
 void PreviousOrdersPage::shown() {
     PageLoadParts parts;

@@ -16,7 +16,7 @@ class DataGrid;
 // showing; from an order its details, the customer's balances or every order line.
 class PreviousOrdersPage : public Page {
     Q_OBJECT
-public:
+  public:
     PreviousOrdersPage(const PageContext &context, QWidget *parent = nullptr);
 
     DataGrid *grid() const { return m_grid; }
@@ -25,13 +25,13 @@ public:
     void shown() override;
     void applyUserKind(int kind) override;
 
-    void openFocusedOrder();   // "Siparişi İncele", Enter and a double-click
-    void openBalances();       // "Sipariş Bakiyeleriniz"
-    void openAllMovements();   // "Tüm Siparişler"
+    void openFocusedOrder(); // "Siparişi İncele", Enter and a double-click
+    void openBalances();     // "Sipariş Bakiyeleriniz"
+    void openAllMovements(); // "Tüm Siparişler"
 
     static constexpr int kNoteWidth = 200;
 
-private:
+  private:
     void showOrders(std::shared_ptr<const DataTable> orders);
 
     PageContext m_context;

@@ -13,8 +13,8 @@ TotalsBox::TotalsBox(QWidget *parent) : QGroupBox(QStringLiteral("Tutar"), paren
         const char *caption;
         const char *name;
     } rows[] = {
-        {"Toplam:", "aratoplaml"},    {"İndirim Toplam:", "indiriml"}, {"Ara Toplam:", "nettutarl"},
-        {"Vergi:", "vergil"},         {"Genel Toplam:", "geneltoplaml"},
+        {"Toplam:", "aratoplaml"}, {"İndirim Toplam:", "indiriml"},   {"Ara Toplam:", "nettutarl"},
+        {"Vergi:", "vergil"},      {"Genel Toplam:", "geneltoplaml"},
     };
     int captions = 0;
     for (int i = 0; i < int(m_rows.size()); ++i) {
@@ -25,7 +25,8 @@ TotalsBox::TotalsBox(QWidget *parent) : QGroupBox(QStringLiteral("Tutar"), paren
         line.value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(line.caption, i, 0);
         grid->addWidget(line.value, i, 1);
-        captions = qMax(captions, line.caption->fontMetrics().horizontalAdvance(line.caption->text()));
+        captions =
+            qMax(captions, line.caption->fontMetrics().horizontalAdvance(line.caption->text()));
     }
     for (QLabel *bold : {m_rows[GrandTotal].caption, m_rows[GrandTotal].value}) {
         QFont font = bold->font();
@@ -36,7 +37,9 @@ TotalsBox::TotalsBox(QWidget *parent) : QGroupBox(QStringLiteral("Tutar"), paren
     grid->setColumnMinimumWidth(0, captions);
 }
 
-void TotalsBox::setValue(Row row, const QString &text) { m_rows[row].value->setText(text); }
+void TotalsBox::setValue(Row row, const QString &text) {
+    m_rows[row].value->setText(text);
+}
 
 void TotalsBox::setRowShown(Row row, bool shown) {
     m_rows[row].caption->setVisible(shown);

@@ -13,7 +13,7 @@ namespace varnel {
 // "vergil", "geneltoplaml".
 class TotalsBox : public QGroupBox {
     Q_OBJECT
-public:
+  public:
     enum Row { Total, Discount, Subtotal, Tax, GrandTotal };
 
     explicit TotalsBox(QWidget *parent = nullptr);
@@ -23,7 +23,7 @@ public:
     // A hidden row keeps its share of the width, so the box does not jump.
     void setRowShown(Row row, bool shown);
 
-private:
+  private:
     struct Line {
         QLabel *caption;
         QLabel *value;

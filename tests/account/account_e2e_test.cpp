@@ -41,8 +41,7 @@ using namespace varnel;
 namespace {
 
 // Runs `inspect` on the modal window of type W when it opens, then closes it.
-template <class W>
-void whenOpen(QObject *owner, std::function<void(W *)> inspect) {
+template <class W> void whenOpen(QObject *owner, std::function<void(W *)> inspect) {
     auto *timer = new QTimer(owner);
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, owner, [timer, inspect] {
@@ -57,7 +56,9 @@ void whenOpen(QObject *owner, std::function<void(W *)> inspect) {
 }
 
 QString shownText(const DataGrid &grid, int viewRow, const char *field) {
-    return grid.model()->data(grid.model()->index(viewRow, grid.columnOfKey(QString::fromLatin1(field)))).toString();
+    return grid.model()
+        ->data(grid.model()->index(viewRow, grid.columnOfKey(QString::fromLatin1(field))))
+        .toString();
 }
 
 } // namespace
@@ -80,7 +81,7 @@ class AccountEndToEndTest : public QObject {
         return window;
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         m_db = (m_folder.path() + "/demo.db").toStdString();
@@ -92,7 +93,8 @@ private slots:
     void previousOrderOpensWithLinesTotalsAndFooter() {
         // One line of 100.00 without discount, ordered with a note.
         auto stores = store::openStores(m_db);
-        const TSonucBilgisi dealer = stores->accounts.workstationAccount("DEMO-BAYI").value().session;
+        const TSonucBilgisi dealer =
+            stores->accounts.workstationAccount("DEMO-BAYI").value().session;
         QVERIFY(stores->basket.clear(dealer.FCARINO, dealer.FSirano));
         store::BasketLineValues line;
         line.quantity = 1;
@@ -100,7 +102,8 @@ private slots:
         line.vatRate = 20;
         line.placedBy = dealer.FSirano;
         QVERIFY(stores->basket.add(dealer.FCARINO, 1, "", "", line, 0));
-        store::OrderRequest request{dealer.FCARINO, 2, 1, 5, "Sabah teslim edilsin.", dealer.FSirano};
+        store::OrderRequest request{dealer.FCARINO, 2, 1, 5, "Sabah teslim edilsin.",
+                                    dealer.FSirano};
         const auto placed = stores->orders.place(request);
         QVERIFY(placed);
 
@@ -124,12 +127,15 @@ private slots:
             inspected = true;
             QCOMPARE(detail->windowTitle(), QStringLiteral("Sipariş Ayrıntısı"));
             QCOMPARE(detail->grid()->model()->rowCount(), 1);
-            const auto value = [detail](const char *name) { return detail->findChild<QLabel *>(name)->text(); };
+            const auto value = [detail](const char *name) {
+                return detail->findChild<QLabel *>(name)->text();
+            };
             QCOMPARE(value("aratoplaml"), QStringLiteral("100,00"));
             QCOMPARE(value("vergil"), QStringLiteral("18,00"));
             QCOMPARE(value("geneltoplaml"), QStringLiteral("118,00"));
             QVERIFY(!detail->footer()->detailLabel("_sipdurun")->text().isEmpty());
-            QCOMPARE(detail->footer()->yourMessage()->toPlainText(), QStringLiteral("Sabah teslim edilsin."));
+            QCOMPARE(detail->footer()->yourMessage()->toPlainText(),
+                     QStringLiteral("Sabah teslim edilsin."));
             detail->footer()->closeButton()->click();
         });
         QTest::keyClick(grid->view(), Qt::Key_Return); // Enter opens the order
@@ -176,9 +182,11 @@ private slots:
         window->searchBox()->setText("0986494123");
         QTest::keyClick(window->searchBox(), Qt::Key_Return);
         StockListPage *stock = window->page<StockListPage>();
-        QTRY_VERIFY(window->searchBox()->isEnabled() && stock->table() && stock->table()->rowCount() >= 1);
+        QTRY_VERIFY(window->searchBox()->isEnabled() && stock->table() &&
+                    stock->table()->rowCount() >= 1);
         QVERIFY(stock->grid()->selectSourceRow(0));
-        const auto part = std::int32_t(cellNumber(*stock->table(), std::size_t(stock->grid()->currentSourceRow()), "STOK_STOKNO"));
+        const auto part = std::int32_t(cellNumber(
+            *stock->table(), std::size_t(stock->grid()->currentSourceRow()), "STOK_STOKNO"));
         std::shared_ptr<const DataTable> lines;
         whenOpen<OrderMovementsWindow>(this, [&](OrderMovementsWindow *movements) {
             lines = movements->grid()->model()->table();
@@ -214,7 +222,8 @@ private slots:
         BalancesView *view = nullptr;
         if (allowed) {
             calls.emplace(window->connection(), *app);
-            chosen = std::make_unique<BalancesView>(*calls, window->session(), 1, BalancesView::Opening::Tab);
+            chosen = std::make_unique<BalancesView>(*calls, window->session(), 1,
+                                                    BalancesView::Opening::Tab);
             chosen->resize(1400, 800);
             chosen->show();
             QVERIFY(chosen->reload());
@@ -227,9 +236,12 @@ private slots:
         QVERIFY(view->grid()->selectSourceRow(0));
         // The focused line's order details came with the focus.
         QVERIFY(!view->footer()->detailLabel("_sipdurun")->text().isEmpty());
-        const auto lineOf = [view](std::size_t row) { return std::int32_t(cellNumber(*view->table(), row, "STOKHAR_NO")); };
+        const auto lineOf = [view](std::size_t row) {
+            return std::int32_t(cellNumber(*view->table(), row, "STOKHAR_NO"));
+        };
         const std::int32_t line = lineOf(std::size_t(view->grid()->currentSourceRow()));
-        const double before = cellNumber(*view->table(), std::size_t(view->grid()->currentSourceRow()), "KALAN");
+        const double before =
+            cellNumber(*view->table(), std::size_t(view->grid()->currentSourceRow()), "KALAN");
         const int wanted = before == 1 ? 2 : 1;
 
         answerer.answerWith({QStringLiteral("Evet")});
@@ -240,9 +252,11 @@ private slots:
         });
         view->onChangeBalance();
         QCOMPARE(answerer.texts().size(), 2);
-        QCOMPARE(answerer.texts().first(), QStringLiteral("Sipariş Bakiyesini Değiştirmek İstiyor musunuz ?"));
-        QCOMPARE(answerer.texts().last(), allowed ? QStringLiteral("Bakiye Değiştirildi !")
-                                                  : QStringLiteral("Bakiye değiştirilemedi: hiçbir satır değişmedi !"));
+        QCOMPARE(answerer.texts().first(),
+                 QStringLiteral("Sipariş Bakiyesini Değiştirmek İstiyor musunuz ?"));
+        QCOMPARE(answerer.texts().last(),
+                 allowed ? QStringLiteral("Bakiye Değiştirildi !")
+                         : QStringLiteral("Bakiye değiştirilemedi: hiçbir satır değişmedi !"));
         std::optional<double> after;
         for (std::size_t r = 0; r < view->table()->rowCount(); ++r)
             if (lineOf(r) == line)

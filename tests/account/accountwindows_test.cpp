@@ -58,17 +58,21 @@ bool shown(const DataGrid &grid, const char *field) {
 
 class AccountWindowsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void orderDetailShowsLinesTotalsAndFooter_data() {
         QTest::addColumn<bool>("footer");
         QTest::addColumn<QString>("note");
         QTest::addColumn<QString>("receivers");
-        QTest::newRow("note appended") << true << "Acil" << "Tamam\n----------------------\nSatıcı Notu:\nAcil";
-        QTest::newRow("empty note") << true << "" << "Tamam";
-        QTest::newRow("blanks only") << true << "   " << "Tamam";
-        QTest::newRow("no footer from the server") << false << "" << "";
+        QTest::newRow("note appended") << true << "Acil"
+                                       << "Tamam\n----------------------\nSatıcı Notu:\nAcil";
+        QTest::newRow("empty note") << true << ""
+                                    << "Tamam";
+        QTest::newRow("blanks only") << true << "   "
+                                     << "Tamam";
+        QTest::newRow("no footer from the server") << false << ""
+                                                   << "";
     }
     void orderDetailShowsLinesTotalsAndFooter() {
         QFETCH(bool, footer);
@@ -84,14 +88,16 @@ private slots:
             details->FSaticiNotu = note.toStdString();
         }
         OrderDetailWindow window;
-        window.show(orderLines(), details);
+        window.showOrder(orderLines(), details);
         QCOMPARE(window.windowTitle(), QStringLiteral("Sipariş Ayrıntısı"));
         QCOMPARE(window.grid()->model()->rowCount(), 2);
         QCOMPARE(window.grid()->footerText("KALAN"), QStringLiteral("1,00"));
         OrderFooterPanel *f = window.footer();
-        QCOMPARE(f->detailLabel("_sipdurun")->text(), footer ? QStringLiteral("Alındı") : QString());
+        QCOMPARE(f->detailLabel("_sipdurun")->text(),
+                 footer ? QStringLiteral("Alındı") : QString());
         QCOMPARE(f->detailLabel("_veren")->text(), footer ? QStringLiteral("BAYI") : QString());
-        QCOMPARE(f->yourMessage()->toPlainText(), footer ? QStringLiteral("Hızlı lütfen") : QString());
+        QCOMPARE(f->yourMessage()->toPlainText(),
+                 footer ? QStringLiteral("Hızlı lütfen") : QString());
         QCOMPARE(f->receiverMessage()->toPlainText(), receivers);
         // 100.00 of lines: 18,00 estimated tax whatever the lines say, all rows shown.
         QCOMPARE(window.findChild<QLabel *>("vergil")->text(), QStringLiteral("18,00"));
@@ -103,9 +109,9 @@ private slots:
     // either opening.
     void columnsByUserKind_data() {
         QTest::addColumn<int>("kind");
-        QTest::addColumn<bool>("stock");       // "Eldeki"
-        QTest::addColumn<bool>("status");      // "Durum"
-        QTest::addColumn<bool>("firstPrice");  // "İlk Fiyat", and "Fiyat Değiştir"
+        QTest::addColumn<bool>("stock");      // "Eldeki"
+        QTest::addColumn<bool>("status");     // "Durum"
+        QTest::addColumn<bool>("firstPrice"); // "İlk Fiyat", and "Fiyat Değiştir"
         QTest::newRow("kind 1") << 1 << true << true << false;
         QTest::newRow("kind 2") << 2 << true << true << true;
         QTest::newRow("kind 3") << 3 << false << false << false;
@@ -124,14 +130,16 @@ private slots:
         QVERIFY(!shown(*movements.grid(), "INDIRIMYAZI"));
 
         test::PageSurroundings s(test::loopbackContext(1, 1), userOfKind(kind), "");
-        for (const auto opening : {BalancesView::Opening::Tab, BalancesView::Opening::PreviousOrders}) {
+        for (const auto opening :
+             {BalancesView::Opening::Tab, BalancesView::Opening::PreviousOrders}) {
             BalancesView view(s.calls, s.session, 7, opening);
             QCOMPARE(shown(*view.grid(), "ELDEKI"), stock);
             QCOMPARE(shown(*view.grid(), "DURUM"), status);
             QCOMPARE(shown(*view.grid(), "ILKFIYAT"), firstPrice);
             QCOMPARE(view.priceAction()->isVisible(), firstPrice);
             // The stock's order counts only in the tab.
-            QCOMPARE(shown(*view.grid(), "ALINANSIPARIS"), stock && opening == BalancesView::Opening::Tab);
+            QCOMPARE(shown(*view.grid(), "ALINANSIPARIS"),
+                     stock && opening == BalancesView::Opening::Tab);
             QVERIFY(shown(*view.grid(), "INDIRIMYAZI"));
         }
     }
@@ -139,7 +147,7 @@ private slots:
     // Every weighted column hidden: nothing is divided by zero, no width goes below zero.
     void layoutWithoutWeightedColumns() {
         OrderDetailWindow window;
-        window.show(orderLines(), std::nullopt);
+        window.showOrder(orderLines(), std::nullopt);
         GridColumns columns = window.grid()->columns();
         for (GridColumn &c : columns)
             c.shown = c.weight == 0;

@@ -40,7 +40,9 @@ struct FakeBalances {
 
     std::string table() {
         DataTable t;
-        const auto add = [&t](const char *name, ColumnType type) { return t.addColumn(name, type); };
+        const auto add = [&t](const char *name, ColumnType type) {
+            return t.addColumn(name, type);
+        };
         const auto sirano = add("SIRANO", ColumnType::Int32);
         const auto stok = add("STOK_STOKNO", ColumnType::Int32);
         const auto hareket = add("STOKHAR_NO", ColumnType::Int32);
@@ -91,8 +93,7 @@ struct FakeBalances {
 };
 
 // Presses the dialog's "Değiştir" after `prepare` when it opens.
-template <class Dialog, class Prepare>
-void answerDialog(QObject *owner, Prepare prepare) {
+template <class Dialog, class Prepare> void answerDialog(QObject *owner, Prepare prepare) {
     auto *timer = new QTimer(owner);
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, owner, [timer, prepare] {
@@ -110,30 +111,37 @@ void answerDialog(QObject *owner, Prepare prepare) {
 
 class BalanceChangesTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void changes_data() {
         QTest::addColumn<int>("change");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("apply");
-        QTest::addColumn<QString>("told");       // after the question, if any; empty: nothing
-        QTest::addColumn<QString>("shownAfter"); // the reloaded line's KALAN or BIRIMFIYAT; empty: gone
+        QTest::addColumn<QString>("told"); // after the question, if any; empty: nothing
+        QTest::addColumn<QString>(
+            "shownAfter"); // the reloaded line's KALAN or BIRIMFIYAT; empty: gone
         const QString balanceDone = QStringLiteral("Bakiye Değiştirildi !");
-        const QString balanceNot = QStringLiteral("Bakiye değiştirilemedi: hiçbir satır değişmedi !");
+        const QString balanceNot =
+            QStringLiteral("Bakiye değiştirilemedi: hiçbir satır değişmedi !");
         const QString priceDone = QStringLiteral("Fiyat Değiştirildi !");
         const QString priceNot = QStringLiteral("Fiyat değiştirilemedi: hiçbir satır değişmedi !");
         const QString closeNot = QStringLiteral("Bakiye silinemedi: hiçbir satır değişmedi !");
         QTest::newRow("balance changed") << int(Balance) << "1" << true << balanceDone << "2,00";
         QTest::newRow("balance refused") << int(Balance) << "0" << false << balanceNot << "3,00";
-        QTest::newRow("balance answer lost, made") << int(Balance) << "lost" << true << balanceDone << "2,00";
-        QTest::newRow("balance answer lost, not made") << int(Balance) << "lost" << false << balanceNot << "3,00";
+        QTest::newRow("balance answer lost, made")
+            << int(Balance) << "lost" << true << balanceDone << "2,00";
+        QTest::newRow("balance answer lost, not made")
+            << int(Balance) << "lost" << false << balanceNot << "3,00";
         QTest::newRow("price changed") << int(Price) << "1" << true << priceDone << "35,00";
         QTest::newRow("price refused") << int(Price) << "0" << false << priceNot << "40,00";
-        QTest::newRow("price answer lost, made") << int(Price) << "lost" << true << priceDone << "35,00";
-        QTest::newRow("balance closed") << int(Close) << "1" << true << "" << "";
+        QTest::newRow("price answer lost, made")
+            << int(Price) << "lost" << true << priceDone << "35,00";
+        QTest::newRow("balance closed") << int(Close) << "1" << true << ""
+                                        << "";
         QTest::newRow("close refused") << int(Close) << "0" << false << closeNot << "3,00";
-        QTest::newRow("close answer lost, made") << int(Close) << "lost" << true << "" << "";
+        QTest::newRow("close answer lost, made") << int(Close) << "lost" << true << ""
+                                                 << "";
     }
     void changes() {
         QFETCH(int, change);
@@ -144,12 +152,14 @@ private slots:
         FakeBalances balances;
         balances.answer = answer;
         balances.apply = apply;
-        test::ScriptedServer server(std::function<std::string(const test::ScriptedServer::Request &)>(
-            [&balances](const test::ScriptedServer::Request &r) { return balances(r); }));
+        test::ScriptedServer server(
+            std::function<std::string(const test::ScriptedServer::Request &)>(
+                [&balances](const test::ScriptedServer::Request &r) { return balances(r); }));
         QStringList errors;
         TSonucBilgisi salesperson;
         salesperson.FMusteriTipi = 2;
-        test::PageSurroundings s(test::loopbackContext(server.port(), server.port(), &errors), salesperson, "");
+        test::PageSurroundings s(test::loopbackContext(server.port(), server.port(), &errors),
+                                 salesperson, "");
         BalancesView view(s.calls, s.session, 7, BalancesView::Opening::Tab);
         view.resize(1200, 700);
         view.show();
@@ -163,11 +173,13 @@ private slots:
         test::MessageBoxAnswerer answerer;
         QStringList expected;
         if (change == Price) {
-            answerDialog<PriceChangeDialog>(this, [](PriceChangeDialog *d) { d->priceBox()->setValue(35); });
+            answerDialog<PriceChangeDialog>(
+                this, [](PriceChangeDialog *d) { d->priceBox()->setValue(35); });
             view.onChangePrice();
         } else if (change == Balance) {
             answerer.answerWith({QStringLiteral("Evet")});
-            answerDialog<BalanceChangeDialog>(this, [](BalanceChangeDialog *d) { d->balanceBox()->setValue(2); });
+            answerDialog<BalanceChangeDialog>(
+                this, [](BalanceChangeDialog *d) { d->balanceBox()->setValue(2); });
             view.onChangeBalance();
             expected << QStringLiteral("Sipariş Bakiyesini Değiştirmek İstiyor musunuz ?");
         } else {
@@ -182,7 +194,8 @@ private slots:
         const DataGrid &grid = *view.grid();
         QCOMPARE(grid.model()->rowCount(), shownAfter.isEmpty() ? 0 : 1);
         if (!shownAfter.isEmpty()) {
-            const int column = grid.columnOfKey(change == Price ? QStringLiteral("BIRIMFIYAT") : QStringLiteral("KALAN"));
+            const int column = grid.columnOfKey(change == Price ? QStringLiteral("BIRIMFIYAT")
+                                                                : QStringLiteral("KALAN"));
             QCOMPARE(grid.model()->data(grid.model()->index(0, column)).toString(), shownAfter);
         }
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(" | ")));

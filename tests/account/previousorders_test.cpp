@@ -38,7 +38,7 @@ std::string orders(int first, int count) {
 
 class PreviousOrdersTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void onlyTheNewestLoadIsShown() {
@@ -49,7 +49,8 @@ private slots:
         });
         test::ScriptedServer fast([](const std::string &) { return orders(200, 3); });
         QStringList errors;
-        test::PageSurroundings s(test::loopbackContext(slow.port(), slow.port(), &errors), TSonucBilgisi{}, "");
+        test::PageSurroundings s(test::loopbackContext(slow.port(), slow.port(), &errors),
+                                 TSonucBilgisi{}, "");
         test::MessageBoxAnswerer answerer;
         auto *page = new PreviousOrdersPage(s.context());
         s.pages.addTab(page, QStringLiteral("Önceki Siparişler"));
@@ -64,12 +65,16 @@ private slots:
         QVERIFY(page->grid()->isEnabled());
         QTest::qWait(600); // the late answer has come and gone
         QCOMPARE(page->grid()->model()->rowCount(), 3);
-        QCOMPARE(page->grid()->model()->data(page->grid()->model()->index(0, page->grid()->columnOfKey("IDNO"))).toString(),
+        QCOMPARE(page->grid()
+                     ->model()
+                     ->data(page->grid()->model()->index(0, page->grid()->columnOfKey("IDNO")))
+                     .toString(),
                  QStringLiteral("200"));
         QVERIFY(page->grid()->isEnabled());
         QVERIFY(!page->grid()->updatesSuspended());
         for (const char *note : {"VERENINNOTU", "ALANNOTU"})
-            QCOMPARE(page->grid()->view()->horizontalHeader()->sectionSize(page->grid()->columnOfKey(note)),
+            QCOMPARE(page->grid()->view()->horizontalHeader()->sectionSize(
+                         page->grid()->columnOfKey(note)),
                      PreviousOrdersPage::kNoteWidth);
         QVERIFY2(answerer.texts().isEmpty(), qPrintable(answerer.texts().join(" | ")));
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(" | ")));
