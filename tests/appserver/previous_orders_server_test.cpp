@@ -15,7 +15,7 @@ using namespace varnel;
 namespace {
 
 class PreviousOrdersServerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_db = std::make_unique<test::DemoStore>(500);
         m_server = test::startTestServer(m_db->path());
@@ -85,8 +85,9 @@ TEST_F(PreviousOrdersServerTest, AFooterOfAnUnknownOrForeignOrderIsNull) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(TServerMethods1Client(c.connection).SiparisAytintisiDip(c.carino, c.order).has_value(),
-                  c.shown);
+        EXPECT_EQ(
+            TServerMethods1Client(c.connection).SiparisAytintisiDip(c.carino, c.order).has_value(),
+            c.shown);
     }
 }
 
@@ -136,8 +137,8 @@ TEST_F(PreviousOrdersServerTest, BalanceChangesFollowTheCallersKindAndCustomers)
     } cases[] = {
         {"a dealer closes its own balance", [&] { return close(m_bayi, bayiAsSalesperson, line1); },
          0, [&] { return kalan(1, line1) == kalan1; }},
-        {"a dealer sets its own balance", [&] { return set(m_bayi4, m_bayi4Session, line2, 2); },
-         0, [&] { return kalan(2, line2) == kalan2; }},
+        {"a dealer sets its own balance", [&] { return set(m_bayi4, m_bayi4Session, line2, 2); }, 0,
+         [&] { return kalan(2, line2) == kalan2; }},
         {"a dealer reprices its own balance",
          [&] { return reprice(m_bayi, bayiAsSalesperson, line1, 1, 0); }, 0,
          [&] { return price(1, line1) == price1; }},

@@ -91,12 +91,8 @@ class PreviousOrdersTest : public ::testing::Test {
     Rows orderLineRow(std::int32_t line) const {
         return RawDb(m_path).rows("SELECT * FROM order_lines WHERE id = " + std::to_string(line));
     }
-    Rows allOrders() const {
-        return RawDb(m_path).rows("SELECT * FROM orders ORDER BY id");
-    }
-    Rows allLines() const {
-        return RawDb(m_path).rows("SELECT * FROM order_lines ORDER BY id");
-    }
+    Rows allOrders() const { return RawDb(m_path).rows("SELECT * FROM orders ORDER BY id"); }
+    Rows allLines() const { return RawDb(m_path).rows("SELECT * FROM order_lines ORDER BY id"); }
     std::vector<std::string> lineColumnNames() const {
         std::vector<std::string> names;
         for (const auto &row : RawDb(m_path).rows(
@@ -120,11 +116,11 @@ class PreviousOrdersTest : public ::testing::Test {
 TEST_F(PreviousOrdersTest, TablesHaveTheirColumnsAndTypes) {
     using T = ColumnType;
     const Columns previous{
-        {"CARINO", T::Int32},     {"IDNO", T::Int32},        {"TARIH", T::DateTime},
-        {"KUR", T::String},       {"KURTL", T::Float64},     {"VERENIDNO", T::Int32},
-        {"KARGO", T::String},     {"TESLIM", T::String},     {"VEREN", T::String},
-        {"CARIKOD", T::String},   {"CARIADI", T::String},    {"VERGI", T::Float64},
-        {"NETTUTAR", T::Float64}, {"TUTAR", T::Float64},     {"DURUM", T::String},
+        {"CARINO", T::Int32},     {"IDNO", T::Int32},         {"TARIH", T::DateTime},
+        {"KUR", T::String},       {"KURTL", T::Float64},      {"VERENIDNO", T::Int32},
+        {"KARGO", T::String},     {"TESLIM", T::String},      {"VEREN", T::String},
+        {"CARIKOD", T::String},   {"CARIADI", T::String},     {"VERGI", T::Float64},
+        {"NETTUTAR", T::Float64}, {"TUTAR", T::Float64},      {"DURUM", T::String},
         {"KARGOADI", T::String},  {"VERENINNOTU", T::String}, {"ALANNOTU", T::String},
     };
     // The basket's columns, where IDNO is the order's number and KALAN its open balance.
@@ -167,12 +163,16 @@ TEST_F(PreviousOrdersTest, TablesHaveTheirColumnsAndTypes) {
 
 TEST_F(PreviousOrdersTest, AnOrdersRowLinesAndFooterAreWhatWasOrdered) {
     const auto [id, basket] = order({1, 2});
-    RawDb(m_path, true).exec("UPDATE orders SET receiver_note = 'Kargoya verildi.', "
-                             "salesperson_note = '   ' WHERE id = " + std::to_string(id));
+    RawDb(m_path, true)
+        .exec("UPDATE orders SET receiver_note = 'Kargoya verildi.', "
+              "salesperson_note = '   ' WHERE id = " +
+              std::to_string(id));
 
     const DataTable previous = orders().previousOrders(1);
     ASSERT_GT(previous.rowCount(), 1u);
-    const auto text = [&](const char *name) { return previous.text(0, previous.requireColumn(name)); };
+    const auto text = [&](const char *name) {
+        return previous.text(0, previous.requireColumn(name));
+    };
     const auto number = [&](const char *name) {
         return previous.number(0, previous.requireColumn(name));
     };
@@ -195,7 +195,7 @@ TEST_F(PreviousOrdersTest, AnOrdersRowLinesAndFooterAreWhatWasOrdered) {
     // Its lines carry the basket's values; the order's amounts are their sums.
     const DataTable ordered = lines().lines(1, id);
     ASSERT_EQ(ordered.rowCount(), basket.rowCount());
-    const std::set<std::string> differ{"SEC",  "SIPARISNO", "IDNO",     "KALAN",   "ACIKLAMA",
+    const std::set<std::string> differ{"SEC",   "SIPARISNO",     "IDNO", "KALAN",    "ACIKLAMA",
                                        "TARIH", "VERILISTARIHI", "SAAT", "TESLIMID", "KARGOID"};
     for (std::size_t c = 0; c < basket.columnCount(); ++c) {
         const std::string &name = basket.column(c).name;
@@ -262,9 +262,9 @@ TEST_F(PreviousOrdersTest, EachCustomerSeesOnlyItsOwnOrdersNewestFirst) {
         const std::int32_t foreign = static_cast<std::int32_t>(RawDb(m_path).integer(
             "SELECT min(id) FROM orders WHERE customer_id <> " + std::to_string(customer)));
         EXPECT_EQ(lines().lines(customer, foreign).rowCount(), 0u);
-        EXPECT_GT(lines().lines(customer, static_cast<std::int32_t>(integers(t, "IDNO")[0]))
-                      .rowCount(),
-                  0u);
+        EXPECT_GT(
+            lines().lines(customer, static_cast<std::int32_t>(integers(t, "IDNO")[0])).rowCount(),
+            0u);
     }
     EXPECT_EQ(orders().previousOrders(99999).rowCount(), 0u);
 }
@@ -336,7 +336,8 @@ TEST_F(PreviousOrdersTest, EachChangeTouchesOnlyItsFields) {
         return others;
     };
 
-    const Rows lineBefore = orderLineRow(line), linesBefore = allLines(), ordersBefore = allOrders();
+    const Rows lineBefore = orderLineRow(line), linesBefore = allLines(),
+               ordersBefore = allOrders();
     ASSERT_EQ(lines().reprice(1, line, 99.99, 12.5), 1);
     EXPECT_EQ(changedColumns(lineBefore, orderLineRow(line)),
               (std::set<std::string>{"unit_price_cents", "disc1", "gross_cents", "discount_cents",
@@ -367,8 +368,8 @@ TEST_F(PreviousOrdersTest, EachChangeTouchesOnlyItsFields) {
         lineAmounts(9999, repriced->quantity, repriced->discounts, repriced->vatRate);
     EXPECT_EQ(std::vector<std::int64_t>({repriced->gross, repriced->discount, repriced->netUnit,
                                          repriced->net, repriced->vat, repriced->total}),
-              std::vector<std::int64_t>({a.grossCents, a.discountCents, a.netUnitCents,
-                                         a.netCents, a.vatCents, a.totalCents}));
+              std::vector<std::int64_t>({a.grossCents, a.discountCents, a.netUnitCents, a.netCents,
+                                         a.vatCents, a.totalCents}));
     EXPECT_EQ(std::vector<std::int64_t>({order->gross, order->discount, order->vat, order->net}),
               std::vector<std::int64_t>({gross, discount, vat, net}));
 
