@@ -48,23 +48,23 @@ void registerOrderMethods(MethodRouter &router, store::Stores &stores) {
     router.on<"OncekiSiparisler">([&stores](const Caller &caller, std::int32_t carino) {
         return stores.orders.previousOrders(stores.accounts.customerFor(caller, carino));
     });
-    router.on<"SiparisAyrintisi2">([&stores](const Caller &caller, std::int32_t carino,
-                                             std::int32_t idnosu) {
-        return stores.orderLines.lines(stores.accounts.customerFor(caller, carino), idnosu);
-    });
+    router.on<"SiparisAyrintisi2">(
+        [&stores](const Caller &caller, std::int32_t carino, std::int32_t idnosu) {
+            return stores.orderLines.lines(stores.accounts.customerFor(caller, carino), idnosu);
+        });
     // The client sends 0 for the customer: the order decides, if the caller may see it.
-    router.on<"SiparisAytintisiDip">([&stores](const Caller &caller, std::int32_t /*carino*/,
-                                               std::int32_t siranosu)
-                                         -> std::optional<TSiparisDipAyrinti> {
-        const auto footer = stores.orders.footer(siranosu);
-        if (!footer || !stores.accounts.customerFor(caller, footer->customer))
-            return std::nullopt;
-        return footer->details;
-    });
-    router.on<"TumSiparislerVer">([&stores](const Caller &caller, std::int32_t carino,
-                                            std::int32_t stokno) {
-        return stores.orderLines.movements(stores.accounts.customerFor(caller, carino), stokno);
-    });
+    router.on<"SiparisAytintisiDip">(
+        [&stores](const Caller &caller, std::int32_t /*carino*/,
+                  std::int32_t siranosu) -> std::optional<TSiparisDipAyrinti> {
+            const auto footer = stores.orders.footer(siranosu);
+            if (!footer || !stores.accounts.customerFor(caller, footer->customer))
+                return std::nullopt;
+            return footer->details;
+        });
+    router.on<"TumSiparislerVer">(
+        [&stores](const Caller &caller, std::int32_t carino, std::int32_t stokno) {
+            return stores.orderLines.movements(stores.accounts.customerFor(caller, carino), stokno);
+        });
     router.on<"BakiyelerVer2">([&stores](const Caller &caller, std::int32_t carino) {
         return stores.orderLines.balances(stores.accounts.customerFor(caller, carino));
     });
@@ -78,21 +78,20 @@ void registerOrderMethods(MethodRouter &router, store::Stores &stores) {
         const auto customer = balanceCustomer(stores, caller, siparissirano, false);
         return customer ? stores.orderLines.closeBalance(*customer, siparissirano) : 0;
     });
-    router.on<"BakiyeDegistir">([&stores](const Caller &caller, const std::optional<TSonucBilgisi> &,
-                                          std::int32_t, std::int32_t, std::int32_t siparissirano,
-                                          double, double bakiye,
-                                          const std::string &) -> std::int32_t {
+    router.on<"BakiyeDegistir">([&stores](const Caller &caller,
+                                          const std::optional<TSonucBilgisi> &, std::int32_t,
+                                          std::int32_t, std::int32_t siparissirano, double,
+                                          double bakiye, const std::string &) -> std::int32_t {
         const auto customer = balanceCustomer(stores, caller, siparissirano, false);
         return customer ? stores.orderLines.setBalance(*customer, siparissirano, bakiye) : 0;
     });
-    router.on<"BakiyeFiyatDegistir">([&stores](const Caller &caller,
-                                               const std::optional<TSonucBilgisi> &, std::int32_t,
-                                               std::int32_t, std::int32_t siparissirano, double,
-                                               double, const std::string &, double fiyat,
-                                               double ind) -> std::int32_t {
-        const auto customer = balanceCustomer(stores, caller, siparissirano, true);
-        return customer ? stores.orderLines.reprice(*customer, siparissirano, fiyat, ind) : 0;
-    });
+    router.on<"BakiyeFiyatDegistir">(
+        [&stores](const Caller &caller, const std::optional<TSonucBilgisi> &, std::int32_t,
+                  std::int32_t, std::int32_t siparissirano, double, double, const std::string &,
+                  double fiyat, double ind) -> std::int32_t {
+            const auto customer = balanceCustomer(stores, caller, siparissirano, true);
+            return customer ? stores.orderLines.reprice(*customer, siparissirano, fiyat, ind) : 0;
+        });
 }
 
 } // namespace varnel::appserver

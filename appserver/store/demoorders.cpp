@@ -19,7 +19,7 @@ namespace varnel::store {
 
 namespace {
 
-constexpr int kDaysBack = 120;     // orders over about the last four months
+constexpr int kDaysBack = 120;          // orders over about the last four months
 constexpr std::int64_t kFixedParts = 6; // the documented parts, ordered more often
 
 // Where an order stands, as the wholesaler's staff move it on; Beklemede is what a new order
@@ -88,10 +88,10 @@ std::chrono::sys_days localToday() {
     const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm local{};
     localtime_r(&t, &local);
-    return std::chrono::sys_days(std::chrono::year_month_day(
-        std::chrono::year(local.tm_year + 1900),
-        std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
-        std::chrono::day(static_cast<unsigned>(local.tm_mday))));
+    return std::chrono::sys_days(
+        std::chrono::year_month_day(std::chrono::year(local.tm_year + 1900),
+                                    std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
+                                    std::chrono::day(static_cast<unsigned>(local.tm_mday))));
 }
 
 std::string isoTime(std::chrono::sys_days day, std::int64_t secondOfDay) {
@@ -107,7 +107,8 @@ class OrderWriter {
   public:
     OrderWriter(SqliteDatabase &db, std::size_t parts, std::uint64_t seed)
         : m_db(db), m_parts(static_cast<std::int64_t>(parts)),
-          m_rnd(seed ^ 0x6F72646572730000ull), // its own stream: the rest of the demo stays as it was
+          m_rnd(seed ^
+                0x6F72646572730000ull), // its own stream: the rest of the demo stays as it was
           m_part(db.handle(), "SELECT part_no, name, list_price_cents, campaign_price_cents, "
                               "disc1, disc2, disc3, disc4, vat_rate FROM parts WHERE id = ?1") {}
 
@@ -121,8 +122,9 @@ class OrderWriter {
                 orders.push_back(order(c, today));
         }
         // Numbered in the order they were placed, as the wholesaler would have numbered them.
-        std::stable_sort(orders.begin(), orders.end(),
-                         [](const DemoOrder &a, const DemoOrder &b) { return a.placedAt < b.placedAt; });
+        std::stable_sort(orders.begin(), orders.end(), [](const DemoOrder &a, const DemoOrder &b) {
+            return a.placedAt < b.placedAt;
+        });
         return orders;
     }
 
@@ -210,10 +212,12 @@ ORDER BY c.id, u.id
         DemoOrder o;
         o.customer = c.id;
         const std::int64_t daysBack = m_rnd.between(1, kDaysBack);
-        o.placedAt = isoTime(today - std::chrono::days(daysBack), m_rnd.between(8 * 3600, 19 * 3600 - 1));
-        o.placedBy = c.salespersonUser != 0 && m_rnd.percent(25)
-                         ? c.salespersonUser
-                         : c.users[static_cast<std::size_t>(m_rnd.below(std::int64_t(c.users.size())))];
+        o.placedAt =
+            isoTime(today - std::chrono::days(daysBack), m_rnd.between(8 * 3600, 19 * 3600 - 1));
+        o.placedBy =
+            c.salespersonUser != 0 && m_rnd.percent(25)
+                ? c.salespersonUser
+                : c.users[static_cast<std::size_t>(m_rnd.below(std::int64_t(c.users.size())))];
         o.deliveryKind = m_rnd.between(1, 3);
         o.cargoKind = m_rnd.between(1, 3);
         const auto &companies = kCompaniesOfKind[static_cast<std::size_t>(o.cargoKind - 1)];
@@ -240,8 +244,8 @@ ORDER BY c.id, u.id
 
         const std::int64_t lineCount = std::min<std::int64_t>(m_rnd.between(1, 8), m_parts);
         while (static_cast<std::int64_t>(o.lines.size()) < lineCount) {
-            const std::int64_t part = m_rnd.percent(20) ? m_rnd.between(1, kFixedParts)
-                                                        : m_rnd.between(1, m_parts);
+            const std::int64_t part =
+                m_rnd.percent(20) ? m_rnd.between(1, kFixedParts) : m_rnd.between(1, m_parts);
             if (std::none_of(o.lines.begin(), o.lines.end(),
                              [part](const DemoLine &l) { return l.part == part; }))
                 o.lines.push_back(line(part, c, o.status));
@@ -277,8 +281,8 @@ ORDER BY c.id, u.id
             d = r < 80 ? Delivery::Full : r < 95 ? Delivery::Partly : Delivery::ClosedShort;
         const std::int64_t units = d == Delivery::Partly || d == Delivery::ClosedShort
                                        ? m_rnd.between(2, 12)
-                                       : m_rnd.percent(10) ? m_rnd.between(11, 50)
-                                                           : m_rnd.between(1, 10);
+                                   : m_rnd.percent(10) ? m_rnd.between(11, 50)
+                                                       : m_rnd.between(1, 10);
         l.quantity = units * 1000;
         const std::int64_t delivered = d == Delivery::Full   ? units
                                        : d == Delivery::None ? 0

@@ -66,6 +66,20 @@ protected:
                                                             0, 0, 0),
                   1);
         m_customer2Line = lineNumbers(2).at(0);
+        // Customer 2's order history from the demo, to be read or changed by others.
+        m_customer2Orders = m_server->stores().orders.previousOrders(2);
+        m_customer2Balances = m_server->stores().orderLines.balances(2);
+        ASSERT_GT(m_customer2Balances.rowCount(), 0u);
+        m_customer2Order = static_cast<std::int32_t>(
+            m_customer2Balances.integer(0, m_customer2Balances.requireColumn("IDNO")));
+        m_customer2Balance = static_cast<std::int32_t>(
+            m_customer2Balances.integer(0, m_customer2Balances.requireColumn("STOKHAR_NO")));
+    }
+
+    // Customer 2's orders and balances are as the demo made them.
+    void expectCustomer2HistoryUntouched() {
+        EXPECT_EQ(m_server->stores().orders.previousOrders(2), m_customer2Orders);
+        EXPECT_EQ(m_server->stores().orderLines.balances(2), m_customer2Balances);
     }
 
     std::vector<std::int32_t> lineNumbers(std::int32_t customer) {
@@ -81,6 +95,8 @@ protected:
     ServerConnection m_bayi, m_bayi4, m_satici, m_stranger;
     TSonucBilgisi m_bayiSession, m_bayi4Session, m_saticiSession;
     std::int32_t m_customer2Line = 0;
+    DataTable m_customer2Orders, m_customer2Balances;
+    std::int32_t m_customer2Order = 0, m_customer2Balance = 0;
 };
 
 } // namespace
@@ -112,6 +128,13 @@ TEST_F(AttackTest, AWorkstationIdAloneReadsAndChangesNothing) {
         {"SepetHepsiniSil", "[" + session + "]"},
         {"SiparisKaydet", "[" + session + ",2,3,1,\"\",1,5]"},
         {"CariVadeGunGecmismiBul", "[1]"},
+        {"OncekiSiparisler", "[2]"},
+        {"SiparisAytintisiDip", "[0," + std::to_string(m_customer2Order) + "]"},
+        {"BakiyelerVer2", "[2]"},
+        {"BakiyeDuzenle", "[" + session + ",0,0," + std::to_string(m_customer2Balance) +
+                              ",1.0,1.0,\"\"]"},
+        {"BakiyeFiyatDegistir", "[" + session + ",0,0," + std::to_string(m_customer2Balance) +
+                                    ",1.0,1.0,\"\",0.01,0.0]"},
         {"TeslimVer", "[]"},
         {"ResimVer5", "[1,null]"},
     };
@@ -129,7 +152,7 @@ TEST_F(AttackTest, AWorkstationIdAloneReadsAndChangesNothing) {
     }
     EXPECT_EQ(lineNumbers(2), std::vector<std::int32_t>{m_customer2Line});
     EXPECT_EQ(m_server->stores().basket.lines(2).integer(0, 0), 1) << "mark unchanged";
-    EXPECT_TRUE(m_server->stores().orders.orders(2).empty());
+    expectCustomer2HistoryUntouched();
 }
 
 TEST_F(AttackTest, ADealerActsOnlyForItsOwnCustomerWhateverItsSessionObjectSays) {
@@ -163,6 +186,26 @@ TEST_F(AttackTest, ADealerActsOnlyForItsOwnCustomerWhateverItsSessionObjectSays)
              bayi.SepetSecimGuncelle(m_customer2Line, 0);
              return m_server->stores().basket.lines(2).integer(0, 0) == 1;
          }},
+        {"read another customer's orders", [&] { return bayi.OncekiSiparisler(2).empty(); }},
+        {"read another customer's order lines",
+         [&] {
+             return bayi.SiparisAyrintisi2(2, m_customer2Order).empty() &&
+                    bayi.SiparisAyrintisi2(1, m_customer2Order).empty();
+         }},
+        {"read another customer's order footer",
+         [&] { return !bayi.SiparisAytintisiDip(2, m_customer2Order).has_value(); }},
+        {"read another customer's order movements",
+         [&] { return bayi.TumSiparislerVer(2, 0).empty(); }},
+        {"read another customer's balances", [&] { return bayi.BakiyelerVer2(2).empty(); }},
+        {"close another customer's balance",
+         [&] { return bayi.BakiyeDuzenle(edited, 0, 0, m_customer2Balance, 1, 1, "") == 0; }},
+        {"change another customer's balance",
+         [&] { return bayi.BakiyeDegistir(edited, 0, 0, m_customer2Balance, 9, 9, "") == 0; }},
+        {"reprice another customer's balance",
+         [&] {
+             return bayi.BakiyeFiyatDegistir(edited, 0, 0, m_customer2Balance, 1, 1, "", 0.01,
+                                             0) == 0;
+         }},
     };
     for (const auto &a : attacks) {
         SCOPED_TRACE(a.name);
@@ -171,7 +214,7 @@ TEST_F(AttackTest, ADealerActsOnlyForItsOwnCustomerWhateverItsSessionObjectSays)
     const DataTable after = m_server->stores().basket.lines(2);
     ASSERT_EQ(after.rowCount(), 1u);
     EXPECT_DOUBLE_EQ(after.number(0, after.requireColumn("MIKTAR")), 3);
-    EXPECT_TRUE(m_server->stores().orders.orders(2).empty());
+    expectCustomer2HistoryUntouched();
     // Its own debt it does see.
     EXPECT_FALSE(bayi.CariVadeGunGecmismiBul(1).empty());
 }
@@ -201,11 +244,12 @@ TEST_F(AttackTest, ADealerGetsTheServersPricesAndIsRecordedAsItself) {
     EXPECT_DOUBLE_EQ(number("INDIRIMORANI2"), 10);
     EXPECT_DOUBLE_EQ(number("MIKTAR"), 3);
 
+    const std::size_t demoOrders = m_server->stores().orders.orders(1).size();
     ASSERT_TRUE(bayi.SiparisKaydet(edited, 1, 3, 1, "", 0, 5));
     const auto orders = m_server->stores().orders.orders(1);
-    ASSERT_EQ(orders.size(), 1u);
-    EXPECT_EQ(orders[0].lines.at(0).unitPrice, 123450);
-    EXPECT_EQ(orders[0].placedBy, m_bayiSession.FSirano);
+    ASSERT_EQ(orders.size(), demoOrders + 1);
+    EXPECT_EQ(orders.back().lines.at(0).unitPrice, 123450);
+    EXPECT_EQ(orders.back().placedBy, m_bayiSession.FSirano);
 
     // A salesperson may set the price for a customer it serves.
     TSonucBilgisi forCustomer1 = m_saticiSession;

@@ -219,13 +219,15 @@ protected:
         const TSonucBilgisi dealer = stores->accounts.workstationAccount("DEMO-BAYI").value().session;
         s_session = json::serialize(marshal::toJson(dealer));
         g_token = stores->accounts.openSession(dealer.FSirano);
-        // Line 1 of the dealer's basket: marking it is the store write the rows below make wait.
+        // A line of the dealer's basket: marking it is the store write the rows below make wait.
         store::BasketLineValues line;
         line.quantity = 1;
         line.placedBy = dealer.FSirano;
-        if (!stores->basket.add(dealer.FCARINO, 1, "", "", line, 0) ||
-            stores->basket.owner(1).value_or(store::BasketLineOwner{}).customer != dealer.FCARINO)
-            throw std::runtime_error("the test basket line is not line 1");
+        if (!stores->basket.add(dealer.FCARINO, 1, "", "", line, 0))
+            throw std::runtime_error("the test basket line was not added");
+        const DataTable basket = stores->basket.lines(dealer.FCARINO);
+        s_markLine = R"({"_parameters":[)" +
+                     std::to_string(basket.integer(0, basket.requireColumn("SIRANO"))) + ",1]}";
         s_pictureBytes = stores->catalogue.picture(1).value().bytes.size();
         appserver::ServeOptions options;
         options.port = options.webPort = 0;
@@ -247,6 +249,7 @@ protected:
 
     static inline test::DemoStore *s_db = nullptr;
     static inline std::string s_session;
+    static inline std::string s_markLine; // SepetSecimGuncelle's body for that line
     static inline std::size_t s_pictureBytes = 0;
     static inline std::size_t s_searchBytes = 0;
 };
@@ -285,7 +288,7 @@ TEST_F(HttpLimitsTest, EachLimitAnswersAsDocumented) {
         std::vector<RawClient> writers;
         for (int i = 0; i < calls; ++i) {
             writers.push_back(RawClient::connected(port));
-            writers.back().send(post("SepetSecimGuncelle", R"({"_parameters":[1,1]})"));
+            writers.back().send(post("SepetSecimGuncelle", s_markLine));
         }
         std::this_thread::sleep_for(200ms); // one running, the rest queued
         return writers;
@@ -481,7 +484,7 @@ TEST_F(HttpLimitsTest, EachLimitAnswersAsDocumented) {
              LockedDatabase locked(db);
              const auto writers = fillPool(ports.methods, 2);
              RawClient client = RawClient::connected(ports.methods);
-             client.send(post("SepetSecimGuncelle", R"({"_parameters":[1,1]})"));
+             client.send(post("SepetSecimGuncelle", s_markLine));
              return client.answer(1000ms);
          },
          503, "server busy, try again shortly", "Retry-After: 1", std::nullopt, 1000ms},

@@ -338,6 +338,8 @@ private slots:
     // The connection drops as the order is about to go: the user is told once, and the basket
     // keeps every line, here and on the server.
     void aDroppedOrderLosesNoLine() {
+        const std::size_t ordersBefore =
+            m_dealer->store->orders.orders(m_dealer->session.FCARINO).size();
         test::MessageBoxAnswerer answerer;
         Fixture f(m_dealer->server->port(), m_dealer->session, &m_errors);
         f.page->shown();
@@ -364,7 +366,7 @@ private slots:
         QCOMPARE(f.page->basket().table()->rowCount(), std::size_t(3));
         QCOMPARE(order->noteBox()->toPlainText(), QStringLiteral("acele"));
         QCOMPARE(serverBasket().rowCount(), std::size_t(3));
-        QVERIFY(m_dealer->store->orders.orders(m_dealer->session.FCARINO).empty());
+        QCOMPARE(m_dealer->store->orders.orders(m_dealer->session.FCARINO).size(), ordersBefore);
     }
 };
 

@@ -75,6 +75,7 @@ private slots:
     void searchAddMarkAndSend() {
         auto stores = store::openStores(m_db);
         const TSonucBilgisi dealer = stores->accounts.workstationAccount("DEMO-BAYI").value().session;
+        const std::size_t ordersBefore = stores->orders.orders(dealer.FCARINO).size();
         // A line put in earlier, which this order leaves in the basket.
         store::BasketLineValues earlier;
         earlier.quantity = 2;
@@ -163,7 +164,7 @@ private slots:
         order->sendButton()->click();
         QVERIFY(summary.contains(QStringLiteral("Tutar    : 2.165,88")));
         QVERIFY(summary.endsWith(QStringLiteral("Açıklama : ") + note));
-        QVERIFY(stores->orders.orders(dealer.FCARINO).empty());
+        QCOMPARE(stores->orders.orders(dealer.FCARINO).size(), ordersBefore);
         QCOMPARE(order->companyBox()->currentIndex(), 5);
 
         const int messages = answerer.texts().size();
@@ -178,8 +179,8 @@ private slots:
 
         // The order in the store: the marked line, the chosen company, the note whole.
         const auto orders = stores->orders.orders(dealer.FCARINO);
-        QCOMPARE(orders.size(), std::size_t(1));
-        const store::Order &o = orders.front();
+        QCOMPARE(orders.size(), ordersBefore + 1);
+        const store::Order &o = orders.back();
         QCOMPARE(o.deliveryKind, 2);
         QCOMPARE(o.cargoKind, 1);
         QCOMPARE(o.cargoCompany, 5);

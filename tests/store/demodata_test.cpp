@@ -1,4 +1,6 @@
+#include "appserver/store/clock.h"
 #include "appserver/store/schema.h"
+#include "server/money.h"
 #include "appserver/store/store.h"
 #include "demo_database.h"
 
@@ -20,7 +22,8 @@ std::string dump(const std::string &path) {
     std::string out;
     for (const char *table : {"settings", "brands", "part_groups", "salespeople", "customers",
                               "users", "workstations", "parts", "delivery_kinds",
-                              "cargo_kinds", "cargo_companies", "overdue_balances"}) {
+                              "cargo_kinds", "cargo_companies", "overdue_balances", "orders",
+                              "order_lines"}) {
         out += std::string("== ") + table + "\n";
         for (const auto &row : db.rows(std::string("SELECT * FROM ") + table + " ORDER BY 1")) {
             for (const auto &cell : row)
@@ -112,6 +115,75 @@ TEST(DemoDatabase, LooksLikeAWholesalersCatalogue) {
     EXPECT_EQ(db.integer("PRAGMA user_version"), kSchemaVersion);
     EXPECT_EQ(db.rows("PRAGMA journal_mode")[0][0], "t:wal");
     EXPECT_TRUE(db.rows("PRAGMA foreign_key_check").empty()) << "dangling references";
+}
+
+TEST(DemoDatabase, EveryCustomerHasARecentOrderHistoryWithBalances) {
+    VARNEL_SQLITE_ONLY();
+    RawDb db(sharedDemoDatabase());
+    const auto count = [&](const std::string &sql) { return db.integer(sql); };
+    // Between 3 and 20 orders per customer (every customer has a user), 1 to 8 lines each.
+    EXPECT_EQ(count("SELECT count(*) FROM customers c WHERE (SELECT count(*) FROM orders o "
+                    "WHERE o.customer_id = c.id) NOT BETWEEN 3 AND 20"),
+              0);
+    EXPECT_EQ(count("SELECT count(*) FROM orders o WHERE (SELECT count(*) FROM order_lines l "
+                    "WHERE l.order_id = o.id) NOT BETWEEN 1 AND 8"),
+              0);
+    EXPECT_EQ(count("SELECT count(*) FROM orders o WHERE EXISTS (SELECT 1 FROM order_lines l "
+                    "WHERE l.order_id = o.id GROUP BY l.part_id HAVING count(*) > 1)"),
+              0)
+        << "a part at most once per order, as in a basket";
+    // Over the 120 days before today, numbered in time order.
+    const std::string today = localIsoTime(std::chrono::system_clock::now()).substr(0, 10);
+    EXPECT_EQ(count("SELECT count(*) FROM orders WHERE placed_at >= '" + today +
+                    "' OR placed_at < date('" + today + "', '-120 days')"),
+              0);
+    EXPECT_EQ(count("SELECT count(*) FROM orders a JOIN orders b ON b.id = a.id + 1 "
+                    "WHERE b.placed_at < a.placed_at"),
+              0);
+    // Every status, delivery and cargo kind; notes present, absent and only blanks.
+    EXPECT_EQ(count("SELECT count(DISTINCT status) FROM orders"), 7);
+    EXPECT_EQ(count("SELECT count(DISTINCT delivery_kind_id) FROM orders"), 3);
+    EXPECT_EQ(count("SELECT count(DISTINCT cargo_company_id) FROM orders"), 10);
+    for (const char *where : {"placer_note = ''", "placer_note <> ''", "receiver_note <> ''",
+                              "salesperson_note = ''", "salesperson_note = '   '",
+                              "trim(salesperson_note) <> ''"})
+        EXPECT_GT(count(std::string("SELECT count(*) FROM orders WHERE ") + where), 100) << where;
+    // Lines delivered fully, partly and not at all; never more than ordered.
+    EXPECT_EQ(count("SELECT count(*) FROM order_lines WHERE delivered_milli < 0 OR "
+                    "remaining_milli < 0 OR delivered_milli + remaining_milli > quantity_milli"),
+              0);
+    for (const char *where : {"delivered_milli = quantity_milli", "remaining_milli = quantity_milli",
+                              "delivered_milli > 0 AND remaining_milli > 0",
+                              "first_price_cents > unit_price_cents"})
+        EXPECT_GT(count(std::string("SELECT count(*) FROM order_lines WHERE ") + where), 50)
+            << where;
+    // The documented dealers have open balances, partly delivered ones among them.
+    for (int customer : {1, 2})
+        EXPECT_GT(count("SELECT count(*) FROM order_lines l JOIN orders o ON o.id = l.order_id "
+                        "WHERE l.delivered_milli > 0 AND l.remaining_milli > 0 AND "
+                        "o.customer_id = " + std::to_string(customer)),
+                  0)
+            << customer;
+    // Amounts as the one money routine works them out; order totals the sums of the lines'.
+    for (const auto &row : db.rows("SELECT unit_price_cents, quantity_milli, disc1, disc2, disc3, "
+                                   "disc4, vat_rate, gross_cents, discount_cents, "
+                                   "net_unit_cents, net_cents, vat_cents, total_cents "
+                                   "FROM order_lines")) {
+        const auto i = [&](std::size_t c) { return std::stoll(row[c].substr(2)); };
+        const auto d = [&](std::size_t c) { return std::stod(row[c].substr(2)); };
+        const LineAmounts a = lineAmounts(i(0), i(1), {d(2), d(3), d(4), d(5)}, d(6));
+        ASSERT_EQ((std::vector<long long>{i(7), i(8), i(9), i(10), i(11), i(12)}),
+                  (std::vector<long long>{a.grossCents, a.discountCents, a.netUnitCents,
+                                          a.netCents, a.vatCents, a.totalCents}));
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM orders o JOIN (SELECT order_id, sum(gross_cents) g, "
+                    "sum(discount_cents) d, sum(vat_cents) v, sum(net_cents) n FROM order_lines "
+                    "GROUP BY order_id) s ON s.order_id = o.id WHERE o.gross_cents <> s.g OR "
+                    "o.discount_cents <> s.d OR o.vat_cents <> s.v OR o.net_cents <> s.n"),
+              0);
+    // A new basket line is numbered after every ordered one.
+    EXPECT_EQ(count("SELECT seq FROM sqlite_sequence WHERE name = 'basket_lines'"),
+              count("SELECT max(basket_line_id) FROM order_lines"));
 }
 
 TEST(DemoDatabase, OnlyTheFixedUsersHaveAPasswordAndNoneIsKeptPlain) {
