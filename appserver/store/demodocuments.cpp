@@ -246,6 +246,11 @@ void writeDemoDocuments(SqliteDatabase &db, std::size_t parts, std::uint64_t see
         while (st.step())
             customers.push_back({st.integer(0), st.integer(1)});
     }
+    if (statement.movements > 0 &&
+        std::none_of(customers.begin(), customers.end(),
+                     [&](const Customer &c) { return c.id == statement.customer; }))
+        throw StoreError("demo customer " + std::to_string(statement.customer) +
+                         " has no user, so no statement");
     DocumentWriter writer(db, parts, seed);
     Random counts(seed ^ 0xC0047ull);
     for (const Customer &c : customers) {
