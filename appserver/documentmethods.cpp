@@ -33,15 +33,15 @@ void registerDocumentMethods(MethodRouter &router, store::Stores &stores) {
     });
     // An unknown serial, or a payment of a customer the caller may not act for, answers length
     // 0 and an empty stream: the client then writes no file.
-    router.on<"SAnalPosPdfVer">([&stores](const Caller &caller, std::int32_t sirano,
-                                          std::int64_t &boy) {
-        StreamBytes pdf;
-        const auto receipt = stores.documents.cardReceipt(sirano);
-        if (receipt && stores.accounts.customerFor(caller, receipt->customer))
-            pdf.bytes = receiptPdf(*receipt);
-        boy = static_cast<std::int64_t>(pdf.bytes.size());
-        return pdf;
-    });
+    router.on<"SAnalPosPdfVer">(
+        [&stores](const Caller &caller, std::int32_t sirano, std::int64_t &boy) {
+            StreamBytes pdf;
+            const auto receipt = stores.documents.cardReceipt(sirano);
+            if (receipt && stores.accounts.customerFor(caller, receipt->customer))
+                pdf.bytes = receiptPdf(*receipt);
+            boy = static_cast<std::int64_t>(pdf.bytes.size());
+            return pdf;
+        });
 }
 
 } // namespace varnel::appserver

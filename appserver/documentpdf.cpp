@@ -60,7 +60,10 @@ std::string customerSummaryPdf(const store::CustomerSummary &s, std::string_view
     if (s.openOrders.empty())
         pdf.text("Açık sipariş yok.");
     else {
-        pdf.table({{"Sipariş No", 70}, {"Tarih", 100}, {"Durum", 140}, {"Açık Satır", 70, true},
+        pdf.table({{"Sipariş No", 70},
+                   {"Tarih", 100},
+                   {"Durum", 140},
+                   {"Açık Satır", 70, true},
                    {"Tutar", 110, true}});
         for (const store::OpenOrder &o : s.openOrders)
             pdf.row({std::to_string(o.id), turkishTime(o.placedAt), o.status,
@@ -71,8 +74,12 @@ std::string customerSummaryPdf(const store::CustomerSummary &s, std::string_view
     if (s.recent.empty())
         pdf.text("Hareket yok.");
     else {
-        pdf.table({{"Tarih", 70}, {"Tür", 95}, {"Evrak No", 80}, {"Borç", 85, true},
-                   {"Alacak", 85, true}, {"Açıklama", 100}});
+        pdf.table({{"Tarih", 70},
+                   {"Tür", 95},
+                   {"Evrak No", 80},
+                   {"Borç", 85, true},
+                   {"Alacak", 85, true},
+                   {"Açıklama", 100}});
         for (const store::Movement &m : s.recent)
             pdf.row({turkishTime(m.datedAt.substr(0, 10)), m.kind, m.documentNo,
                      m.debitCents ? turkishAmount(m.debitCents) : "",
@@ -87,8 +94,13 @@ std::string dueBalancesPdf(const std::vector<store::DueBalance> &rows, std::stri
     pdf.field("Tarih:", turkishTime(day));
     pdf.field("Satıcı:", salesperson.empty() ? "Tümü" : std::string(salesperson));
     pdf.space(6);
-    pdf.table({{"Cari Kodu", 70}, {"Cari Adı", 200}, {"Satıcısı", 100}, {"Bakiye", 80, true},
-               {"Vadesi Geçmiş", 80, true}, {"0-30 Gün", 80, true}, {"31-60 Gün", 80, true},
+    pdf.table({{"Cari Kodu", 70},
+               {"Cari Adı", 200},
+               {"Satıcısı", 100},
+               {"Bakiye", 80, true},
+               {"Vadesi Geçmiş", 80, true},
+               {"0-30 Gün", 80, true},
+               {"31-60 Gün", 80, true},
                {"60+ Gün", 70, true}});
     store::DueBalance total;
     for (const store::DueBalance &r : rows) {
@@ -114,8 +126,13 @@ std::string purchaseSalesPdf(const std::vector<store::PurchaseSale> &rows,
     PdfWriter pdf("Cari Alış Satış Tablosu (Satıcılı)", PdfWriter::Orientation::Landscape);
     pdf.field("Tarih Aralığı:", turkishTime(firstDay) + " - " + turkishTime(lastDay));
     pdf.space(6);
-    pdf.table({{"Cari Kodu", 70}, {"Cari Adı", 220}, {"Satış", 85, true}, {"İade", 80, true},
-               {"Net Satış", 85, true}, {"Tahsilat", 85, true}, {"Tediye", 80, true}});
+    pdf.table({{"Cari Kodu", 70},
+               {"Cari Adı", 220},
+               {"Satış", 85, true},
+               {"İade", 80, true},
+               {"Net Satış", 85, true},
+               {"Tahsilat", 85, true},
+               {"Tediye", 80, true}});
     store::PurchaseSale group, total;
     const auto sumRow = [&](std::string_view caption, const store::PurchaseSale &t) {
         pdf.row({"", std::string(caption), turkishAmount(t.salesCents),

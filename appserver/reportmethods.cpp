@@ -49,8 +49,8 @@ std::string reportPdf(store::Stores &stores, const Caller &caller, std::int32_t 
     const auto scope = store::CustomerScope::of(caller);
     if (report == kCustomerReport && carino > 0) {
         const auto customer = stores.accounts.customerFor(caller, carino);
-        const auto summary = customer ? stores.documents.summary(*customer, range->until)
-                                      : std::nullopt;
+        const auto summary =
+            customer ? stores.documents.summary(*customer, range->until) : std::nullopt;
         return summary ? customerSummaryPdf(*summary, lastDay) : std::string();
     }
     const std::string filter = salespersonFilter(caller, saticiadi);
@@ -58,8 +58,8 @@ std::string reportPdf(store::Stores &stores, const Caller &caller, std::int32_t 
         return dueBalancesPdf(stores.documents.dueBalances(scope, filter, range->until), lastDay,
                               filter);
     if (report == kPurchaseSaleReport)
-        return purchaseSalesPdf(stores.documents.purchasesAndSales(scope, filter, *range),
-                                firstDay, lastDay);
+        return purchaseSalesPdf(stores.documents.purchasesAndSales(scope, filter, *range), firstDay,
+                                lastDay);
     return {};
 }
 

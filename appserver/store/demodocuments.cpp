@@ -22,7 +22,12 @@ constexpr std::int64_t kFirstCardSerial = 10001;
 
 constexpr auto kDueDays = std::to_array<std::int64_t>({0, 30, 30, 45, 60, 90});
 constexpr auto kCardHolders = std::to_array<std::string_view>({
-    "AHMET ÖZTÜRK", "GÜLŞEN KAYA", "İSMAİL ÇELİK", "ŞÜKRÜ DOĞAN", "AYŞEGÜL YILDIZ", "ÖMER KOÇ",
+    "AHMET ÖZTÜRK",
+    "GÜLŞEN KAYA",
+    "İSMAİL ÇELİK",
+    "ŞÜKRÜ DOĞAN",
+    "AYŞEGÜL YILDIZ",
+    "ÖMER KOÇ",
 });
 constexpr auto kCardPrefixes = std::to_array<std::string_view>({"4543 60", "5400 61", "4921 18"});
 constexpr auto kInstallments = std::to_array<std::int64_t>({1, 1, 1, 3, 6});
@@ -68,10 +73,9 @@ class DocumentWriter {
                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)"),
           m_item(db.handle(), "INSERT INTO collection_items (document_id, means, due_at, "
                               "amount_cents, note, reference) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
-          m_card(db.handle(),
-                 "INSERT INTO card_payments (id, document_id, paid_at, amount_cents, "
-                 "card_holder, masked_number, approval_code, installments) "
-                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)") {}
+          m_card(db.handle(), "INSERT INTO card_payments (id, document_id, paid_at, amount_cents, "
+                              "card_holder, masked_number, approval_code, installments) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)") {}
 
     // `count` documents spread evenly over the demo year, each at a random time of its slot's
     // working day; the fifth is a return so that every customer has one.
@@ -149,14 +153,14 @@ class DocumentWriter {
         }
         const std::string when = localTime(at);
         const std::int64_t n = ++m_invoices;
-        const std::int64_t id =
-            addDocument(c, sale ? "Satış Faturası" : "İade Faturası", numbered(sale ? "SF" : "İF", n),
-                        when, sale ? total : 0, sale ? 0 : total,
-                        sale ? "" : "Hatalı parça iadesi");
+        const std::int64_t id = addDocument(c, sale ? "Satış Faturası" : "İade Faturası",
+                                            numbered(sale ? "SF" : "İF", n), when, sale ? total : 0,
+                                            sale ? 0 : total, sale ? "" : "Hatalı parça iadesi");
         m_invoice.bind(1, id).bind(2, sale ? m_rnd.pick(kDueDays) : 0);
         m_invoice.bind(3, numbered("İRS", n)).bind(4, when);
         if (sale && m_rnd.percent(60))
-            m_invoice.bind(5, numbered("SİP", n)).bind(6, localTime(at - days{m_rnd.between(0, 3)}));
+            m_invoice.bind(5, numbered("SİP", n))
+                .bind(6, localTime(at - days{m_rnd.between(0, 3)}));
         else
             m_invoice.bind(5, "").bindNull(6);
         m_invoice.run();
@@ -196,8 +200,8 @@ class DocumentWriter {
             // Two cheques, the second for the rest.
             const std::int64_t first = amount / 2 / 100 * 100;
             for (const std::int64_t part : {first, amount - first})
-                item(id, "Çek", localTime(at + days{m_rnd.between(30, 120)}), part,
-                     "Müşteri çeki", "ÇEK-" + m_rnd.digits(7));
+                item(id, "Çek", localTime(at + days{m_rnd.between(30, 120)}), part, "Müşteri çeki",
+                     "ÇEK-" + m_rnd.digits(7));
         } else {
             item(id, kind < 80 ? "Nakit" : "Havale/EFT", when, amount, "", "");
         }
@@ -214,8 +218,8 @@ class DocumentWriter {
     void transfer(const Customer &c, sys_seconds at) {
         const std::int64_t amount = m_rnd.between(1, 20) * 5000;
         const bool debit = m_rnd.percent(50);
-        addDocument(c, "Virman", numbered("VR", ++m_collections), localTime(at),
-                    debit ? amount : 0, debit ? 0 : amount, "Hesaplar arası virman");
+        addDocument(c, "Virman", numbered("VR", ++m_collections), localTime(at), debit ? amount : 0,
+                    debit ? 0 : amount, "Hesaplar arası virman");
     }
 
     void item(std::int64_t document, std::string_view means, const std::string &due,
@@ -240,9 +244,10 @@ void writeDemoDocuments(SqliteDatabase &db, std::size_t parts, std::uint64_t see
                          " movements");
     std::vector<Customer> customers;
     {
-        SqliteStatement st(db.handle(), "SELECT c.id, coalesce(c.salesperson_id, 0) FROM customers c "
-                                        "WHERE EXISTS (SELECT 1 FROM users u "
-                                        "WHERE u.customer_id = c.id) ORDER BY c.id");
+        SqliteStatement st(db.handle(),
+                           "SELECT c.id, coalesce(c.salesperson_id, 0) FROM customers c "
+                           "WHERE EXISTS (SELECT 1 FROM users u "
+                           "WHERE u.customer_id = c.id) ORDER BY c.id");
         while (st.step())
             customers.push_back({st.integer(0), st.integer(1)});
     }

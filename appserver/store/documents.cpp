@@ -4,6 +4,7 @@
 #include "columns.h"
 #include "server/wirecodec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -250,9 +251,8 @@ DataTable DocumentStore::statement(std::optional<std::int32_t> customer) {
 FROM account_documents d
 WHERE d.customer_id = ?1
 ORDER BY d.dated_at, d.id)sql");
-    return readTimed(m_pool, kStatementColumns, sql, 1, [&](Statement &st) {
-        st.bind(1, static_cast<std::int64_t>(*customer));
-    });
+    return readTimed(m_pool, kStatementColumns, sql, 1,
+                     [&](Statement &st) { st.bind(1, static_cast<std::int64_t>(*customer)); });
 }
 
 std::optional<std::int32_t> DocumentStore::customerOf(std::int32_t document) {
@@ -267,13 +267,11 @@ std::optional<std::int32_t> DocumentStore::customerOf(std::int32_t document) {
     return static_cast<std::int32_t>(st.integer(0));
 }
 
-DataTable DocumentStore::invoiceLines(std::optional<std::int32_t> customer,
-                                      std::int32_t document) {
+DataTable DocumentStore::invoiceLines(std::optional<std::int32_t> customer, std::int32_t document) {
     if (!customer)
         return emptyTable(kInvoiceLineColumns);
     static const std::string sql =
-        selectSql(kInvoiceLineColumns, "d.dated_at, i.waybill_at, i.order_at",
-                  std::string(R"sql(
+        selectSql(kInvoiceLineColumns, "d.dated_at, i.waybill_at, i.order_at", std::string(R"sql(
 FROM invoice_lines l
 JOIN account_documents d ON d.id = l.document_id
 JOIN invoices i ON i.document_id = d.id
@@ -281,8 +279,7 @@ JOIN parts p ON p.id = l.part_id
 JOIN brands b ON b.id = p.brand_id
 JOIN part_groups g ON g.id = p.group_id
 LEFT JOIN salespeople s ON s.id = d.salesperson_id
-WHERE d.customer_id = ?1 AND d.id = ?2 AND )sql") +
-                      std::string(kInvoiceKinds) + "\nORDER BY l.id");
+WHERE d.customer_id = ?1 AND d.id = ?2 AND )sql") + std::string(kInvoiceKinds) + "\nORDER BY l.id");
     return readTimed(m_pool, kInvoiceLineColumns, sql, 3,
                      [&](Statement &st) { bindCustomerDocument(st, *customer, document); });
 }
@@ -292,13 +289,13 @@ DataTable DocumentStore::invoiceFooter(std::optional<std::int32_t> customer,
     DataTable table = emptyTable(kInvoiceFooterColumns);
     if (!customer)
         return table;
-    static const std::string sql = selectSql(kInvoiceFooterColumns, {},
-                                             std::string(R"sql(
+    static const std::string sql =
+        selectSql(kInvoiceFooterColumns, {},
+                  std::string(R"sql(
 FROM invoice_lines l
 JOIN account_documents d ON d.id = l.document_id
 WHERE d.customer_id = ?1 AND d.id = ?2 AND )sql") +
-                                                 std::string(kInvoiceKinds) +
-                                                 "\nHAVING count(*) > 0");
+                      std::string(kInvoiceKinds) + "\nHAVING count(*) > 0");
     auto conn = m_pool.acquire();
     Statement &st = conn->prepared(sql);
     StatementUse use(st);
@@ -365,8 +362,8 @@ WHERE k.id = ?1)sql";
 }
 
 DataTable DocumentStore::receivedOrders(const CustomerScope &scope, const DayRange &range) {
-    static const std::string sql = selectSql(kReceivedOrderColumns, "o.placed_at",
-                                             std::string(R"sql(
+    static const std::string sql =
+        selectSql(kReceivedOrderColumns, "o.placed_at", std::string(R"sql(
 FROM orders o
 JOIN customers c ON c.id = o.customer_id
 LEFT JOIN salespeople s ON s.id = c.salesperson_id
@@ -448,8 +445,8 @@ LIMIT ?3)sql";
             .bind(3, kMaxReportRows);
         while (st.step())
             s.openOrders.push_back({static_cast<std::int32_t>(st.integer(0)),
-                                    std::string(st.text(1)), std::string(st.text(2)),
-                                    st.integer(3), st.integer(4)});
+                                    std::string(st.text(1)), std::string(st.text(2)), st.integer(3),
+                                    st.integer(4)});
     }
     {
         Statement &st = conn->prepared(kRecent);
@@ -476,7 +473,8 @@ FROM account_documents d
 JOIN customers c ON c.id = d.customer_id
 LEFT JOIN salespeople s ON s.id = c.salesperson_id
 LEFT JOIN invoices i ON i.document_id = d.id
-WHERE )sql") + std::string(kInScope) + R"sql( AND d.dated_at < ?3
+WHERE )sql") + std::string(kInScope) +
+                                   R"sql( AND d.dated_at < ?3
   AND (CAST(?4 AS TEXT) = '' OR s.name = ?4)
 ORDER BY c.code, c.id, d.dated_at, d.id)sql";
     // The day the amounts fall due against: the last day of the range.
@@ -502,7 +500,7 @@ ORDER BY c.code, c.id, d.dated_at, d.id)sql";
         for (const Open &o : open) {
             row.balanceCents += o.cents;
             const double days = o.due - day;
-            (days < 0 ? row.overdueCents
+            (days < 0     ? row.overdueCents
              : days <= 30 ? row.within30Cents
              : days <= 60 ? row.within60Cents
                           : row.laterCents) += o.cents;
@@ -553,7 +551,8 @@ SELECT coalesce(s.name, ''), c.code, c.name,
 FROM account_documents d
 JOIN customers c ON c.id = d.customer_id
 LEFT JOIN salespeople s ON s.id = c.salesperson_id
-WHERE )sql") + std::string(kInScope) + R"sql( AND d.dated_at >= ?3 AND d.dated_at < ?4
+WHERE )sql") + std::string(kInScope) +
+                                   R"sql( AND d.dated_at >= ?3 AND d.dated_at < ?4
   AND (CAST(?6 AS TEXT) = '' OR s.name = ?6)
 GROUP BY s.name, c.id, c.code, c.name
 ORDER BY coalesce(s.name, ''), c.code, c.id

@@ -173,15 +173,14 @@ TEST_F(DocumentServerTest, NobodyReadsAnotherCustomersDocumentsOrReports) {
         }
     }
     // The tabular reports are the salespeople's.
-    for (const auto &report :
-         {std::function<void()>([&] {
-              TServerMethods1Client(m_bayi4).RaporAlinanSiparisler(m_bayi4Session, kFirstDay,
-                                                                    kLastDay);
-          }),
-          std::function<void()>([&] {
-              TServerMethods1Client(m_bayi4).RaporEnCokSatilanStoklar(m_bayi4Session, kFirstDay,
-                                                                       kLastDay);
-          })}) {
+    for (const auto &report : {std::function<void()>([&] {
+                                   TServerMethods1Client(m_bayi4).RaporAlinanSiparisler(
+                                       m_bayi4Session, kFirstDay, kLastDay);
+                               }),
+                               std::function<void()>([&] {
+                                   TServerMethods1Client(m_bayi4).RaporEnCokSatilanStoklar(
+                                       m_bayi4Session, kFirstDay, kLastDay);
+                               })}) {
         try {
             report();
             ADD_FAILURE() << "a dealer got a salespeople's report";
@@ -211,8 +210,8 @@ TEST_F(DocumentServerTest, ReportsAnswerNothingForUnknownNumbersAndBadDates) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         std::int64_t size = -1;
-        const Bytes pdf = satici.RaporGetir(c.report, c.report, 0, c.carino, ".", c.first, c.last,
-                                            size);
+        const Bytes pdf =
+            satici.RaporGetir(c.report, c.report, 0, c.carino, ".", c.first, c.last, size);
         EXPECT_EQ(size, static_cast<std::int64_t>(pdf.size()));
         EXPECT_EQ(size > 0, c.pdf);
     }
@@ -225,20 +224,20 @@ TEST_F(DocumentServerTest, ReportsAnswerNothingForUnknownNumbersAndBadDates) {
 TEST_F(DocumentServerTest, ReceiptAndReportsPrintTurkishTextAndRender) {
     std::int64_t size = 0;
     const Bytes receipt = TServerMethods1Client(m_bayi4).SAnalPosPdfVer(m_customer2.serial, size);
-    const Bytes report = TServerMethods1Client(m_satici).RaporGetir(7, 7, 0, 0, ".", kFirstDay,
-                                                                    kLastDay, size);
+    const Bytes report =
+        TServerMethods1Client(m_satici).RaporGetir(7, 7, 0, 0, ".", kFirstDay, kLastDay, size);
     const Bytes summary = TServerMethods1Client(m_bayi4).RaporGetir(6, 6, 0, 2, "MEHMET KAYA",
-                                                                     kLastDay, kLastDay, size);
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("varnel-pdf-" + std::to_string(::getpid()));
+                                                                    kLastDay, kLastDay, size);
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("varnel-pdf-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const struct {
         const Bytes &pdf;
         std::vector<std::string> words;
     } documents[] = {
         {receipt,
-         {"Sanal POS Ödeme Dekontu", "KAYA KARDEŞLER OTO YEDEK PARÇA", "Kart Sahibi:",
-          "Onay Kodu:", std::to_string(m_customer2.serial)}},
+         {"Sanal POS Ödeme Dekontu", "KAYA KARDEŞLER OTO YEDEK PARÇA",
+          "Kart Sahibi:", "Onay Kodu:", std::to_string(m_customer2.serial)}},
         {report, {"Cari Alış Satış Tablosu (Satıcılı)", "AHMET YILMAZ", "İade", "Genel Toplam"}},
         {summary, {"Cari Özeti", "Açık Siparişler", "Son Hareketler", "Satış Faturası"}},
     };

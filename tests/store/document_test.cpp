@@ -58,12 +58,12 @@ class DocumentTest : public ::testing::Test {
     std::int32_t document(std::int32_t customer, const std::string &kind, const std::string &no,
                           const std::string &at, std::int64_t debit, std::int64_t credit,
                           const std::string &note = "") {
-        const auto rows = raw().rows(
-            "INSERT INTO account_documents (customer_id, kind, document_no, dated_at, "
-            "debit_cents, credit_cents, note, salesperson_id) VALUES (" +
-            std::to_string(customer) + ", '" + kind + "', '" + no + "', '" + at + "', " +
-            std::to_string(debit) + ", " + std::to_string(credit) + ", '" + note +
-            "', 1) RETURNING id");
+        const auto rows =
+            raw().rows("INSERT INTO account_documents (customer_id, kind, document_no, dated_at, "
+                       "debit_cents, credit_cents, note, salesperson_id) VALUES (" +
+                       std::to_string(customer) + ", '" + kind + "', '" + no + "', '" + at + "', " +
+                       std::to_string(debit) + ", " + std::to_string(credit) + ", '" + note +
+                       "', 1) RETURNING id");
         return static_cast<std::int32_t>(std::stoll(rows.at(0).at(0).substr(2)));
     }
 
@@ -140,8 +140,8 @@ class DocumentTest : public ::testing::Test {
 
 TEST_F(DocumentTest, StatementIsTheCustomersDocumentsByDateThenNumber) {
     const auto late = document(1, "Tahsilat", "TH1", "2026-03-05T10:00:00", 0, 5000);
-    const auto early = document(1, "Satış Faturası", "SF9", "2026-02-01T16:30:00", 12345, 0,
-                                "Şubat faturası");
+    const auto early =
+        document(1, "Satış Faturası", "SF9", "2026-02-01T16:30:00", 12345, 0, "Şubat faturası");
     const auto sameTimeFirst = document(1, "Virman", "VR1", "2026-03-05T10:00:00", 100, 0);
     document(2, "Satış Faturası", "SF8", "2026-02-02T10:00:00", 999, 0); // another customer
 
@@ -319,9 +319,12 @@ TEST(DayRange, CoversTheLastDayWholeAndIsBounded) {
     const auto reversed = dayRange(last, first);
     ASSERT_TRUE(reversed);
     EXPECT_GT(reversed->from, reversed->until) << "a range that holds nothing";
-    for (const auto &[a, b] : std::vector<std::pair<double, double>>{
-             {first, first + kMaxReportDays + 1}, {NAN, last}, {first, INFINITY},
-             {-5, last}, {first, 3e6}})
+    for (const auto &[a, b] :
+         std::vector<std::pair<double, double>>{{first, first + kMaxReportDays + 1},
+                                                {NAN, last},
+                                                {first, INFINITY},
+                                                {-5, last},
+                                                {first, 3e6}})
         EXPECT_FALSE(dayRange(a, b)) << a << " " << b;
 }
 
