@@ -143,7 +143,7 @@ class DocumentStore {
     DataTable receivedOrders(const CustomerScope &scope, const DayRange &range);
     DataTable soldParts(const CustomerScope &scope, const DayRange &range);
 
-    // One customer's account up to the end of `range.until`'s day; nullopt when unknown.
+    // One customer's account before `until` (a DayRange's end); nullopt when unknown.
     std::optional<CustomerSummary> summary(std::int32_t customer, const std::string &until);
     // The scope's customers whose salesperson is `salesperson` (empty: any), with what they owe
     // up to `until` by due date; customers that owe nothing are left out.
