@@ -23,10 +23,12 @@ DB is the path of an SQLite store file, or a PostgreSQL database written as a
 libpq URI: postgresql://user[:password]@host[:port]/database
 
 commands:
-  init-demo --db DB [--parts N] [--seed S]
+  init-demo --db DB [--parts N] [--seed S] [--statement-customer C --statement-movements M]
       Create a fresh demo database (refuses to overwrite a file or to fill a
       PostgreSQL database that is not empty). N parts (default 50000), seed S
-      (default 1); the same N and S always give the same data.
+      (default 1); the same N and S always give the same data. Customer C (it
+      must have a user, e.g. 1 or 2) gets a statement of M movements instead
+      of its demo year's 40 to 80, for measuring long statements.
   copy --from PATH --to postgresql://…
       Copy an SQLite store whole into an empty PostgreSQL database, in one
       transaction, and print the rows copied per table.
@@ -98,8 +100,11 @@ int initDemo(const Arguments &args) {
     const std::string db = required(args, "--db");
     const auto parts = number<std::size_t>(args, "--parts", 50000);
     const auto seed = number<std::uint64_t>(args, "--seed", 1);
+    varnel::store::DemoStatement statement;
+    statement.customer = number<std::int32_t>(args, "--statement-customer", 0);
+    statement.movements = number<std::size_t>(args, "--statement-movements", 0);
     const auto started = std::chrono::steady_clock::now();
-    varnel::store::createDemoDatabase(db, parts, seed);
+    varnel::store::createDemoDatabase(db, parts, seed, statement);
     const auto seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::cout << "appserver: demo database "
@@ -198,7 +203,9 @@ int main(int argc, char **argv) {
     const std::string command = argv[1];
     try {
         if (command == "init-demo")
-            return initDemo(parse(argc, argv, {{"--db", true}, {"--parts", true}, {"--seed", true}}));
+            return initDemo(parse(argc, argv, {{"--db", true}, {"--parts", true}, {"--seed", true},
+                                               {"--statement-customer", true},
+                                               {"--statement-movements", true}}));
         if (command == "copy")
             return copy(parse(argc, argv, {{"--from", true}, {"--to", true}}));
         if (command == "serve")

@@ -1,5 +1,6 @@
 #include "copy.h"
 #include "demoorders.h"
+#include "demodocuments.h"
 #include "demopictures.h"
 #include "demorandom.h"
 #include "passwords.h"
@@ -828,7 +829,8 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?
     std::vector<bool> m_customerActive;
 };
 
-void fill(SqliteDatabase &db, std::size_t parts, std::uint64_t seed) {
+void fill(SqliteDatabase &db, std::size_t parts, std::uint64_t seed,
+          const DemoStatement &statement) {
     // The search index is built in one go after the parts are in, not row by row.
     sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     Transaction tx(db);
@@ -845,6 +847,7 @@ void fill(SqliteDatabase &db, std::size_t parts, std::uint64_t seed) {
     writer.parts(parts);
     writer.overdueBalances();
     writeDemoOrders(db, parts, seed);
+    writeDemoDocuments(db, parts, seed, statement);
 
     rebuildPartSearch(db);
     tx.commit();
@@ -853,7 +856,8 @@ void fill(SqliteDatabase &db, std::size_t parts, std::uint64_t seed) {
 
 } // namespace
 
-void createDemoDatabase(const std::string &path, std::size_t parts, std::uint64_t seed) {
+void createDemoDatabase(const std::string &path, std::size_t parts, std::uint64_t seed,
+                        const DemoStatement &statement) {
     namespace fs = std::filesystem;
     if (isPostgresLocation(path)) {
         // Built as an SQLite file beside, then copied: one generator for both engines.
@@ -864,7 +868,7 @@ void createDemoDatabase(const std::string &path, std::size_t parts, std::uint64_
                                                     .count()));
         fs::create_directories(folder);
         try {
-            createDemoDatabase((folder / "demo.db").string(), parts, seed);
+            createDemoDatabase((folder / "demo.db").string(), parts, seed, statement);
             copyStore((folder / "demo.db").string(), path);
         } catch (...) {
             std::error_code ec;
@@ -894,7 +898,7 @@ void createDemoDatabase(const std::string &path, std::size_t parts, std::uint64_
             db.exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; "
                     "PRAGMA cache_size = -262144");
             migrate(db);
-            fill(db, parts, seed);
+            fill(db, parts, seed, statement);
             db.exec("PRAGMA journal_mode = WAL");
         }
         if (fs::exists(path, ec))

@@ -1,6 +1,7 @@
 #pragma once
 
-// The demo generator's random numbers.
+// The demo generator's random numbers, shared by its parts (catalogue, orders, account
+// documents).
 
 #include <array>
 #include <cstddef>

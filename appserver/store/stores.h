@@ -6,6 +6,7 @@
 #include "basket.h"
 #include "catalogue.h"
 #include "clock.h"
+#include "documents.h"
 #include "orderlines.h"
 #include "orders.h"
 #include "pool.h"
@@ -19,7 +20,7 @@ namespace varnel::store {
 struct Stores {
     Stores(const std::string &location, const Clock &clock)
         : pool(location), accounts(pool, clock), catalogue(pool), basket(pool, clock),
-          orders(pool, clock), orderLines(pool) {}
+          orders(pool, clock), orderLines(pool), documents(pool) {}
     Stores(const Stores &) = delete;
     Stores &operator=(const Stores &) = delete;
 
@@ -29,6 +30,7 @@ struct Stores {
     BasketStore basket;
     OrderStore orders;
     OrderLineStore orderLines;
+    DocumentStore documents;
 };
 
 // Opens an existing store (see Pool): an SQLite file or a postgresql:// location.

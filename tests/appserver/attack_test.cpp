@@ -137,6 +137,14 @@ TEST_F(AttackTest, AWorkstationIdAloneReadsAndChangesNothing) {
                                     ",1.0,1.0,\"\",0.01,0.0]"},
         {"TeslimVer", "[]"},
         {"ResimVer5", "[1,null]"},
+        {"CariEkstreVer", "[1]"},
+        {"FaturaGetir", "[1,1]"},
+        {"FaturaAltGetir", "[1]"},
+        {"Tahsilat", "[1]"},
+        {"SanalposSiranoVer", "[1]"},
+        {"SAnalPosPdfVer", "[10001,null]"},
+        {"RaporGetir", "[6,6,1,1,\".\",46356.0,46356.0,null]"},
+        {"RaporAlinanSiparisler", "[" + session + ",46000.0,46356.0]"},
     };
     const std::string forged(64, 'a');
     for (const std::string &authorization :

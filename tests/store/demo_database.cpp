@@ -100,13 +100,27 @@ std::chrono::system_clock::time_point localTime(int year, int month, int day, in
     return std::chrono::system_clock::from_time_t(std::mktime(&t));
 }
 
+namespace {
+
+// The account documents came with schema 5. A store taken further back may have dropped the
+// orders' tables already or be taken back in two steps, so each table goes if it is there.
+void dropAccountDocuments(const RawDb &db) {
+    db.exec("PRAGMA foreign_keys = OFF; DROP TABLE IF EXISTS card_payments; "
+            "DROP TABLE IF EXISTS collection_items; DROP TABLE IF EXISTS invoice_lines; "
+            "DROP TABLE IF EXISTS invoices; DROP TABLE IF EXISTS account_documents");
+}
+
+} // namespace
+
 void withoutSchemaFive(const RawDb &db) {
     db.exec("ALTER TABLE order_lines DROP COLUMN first_price_cents; "
             "ALTER TABLE orders DROP COLUMN salesperson_note");
+    dropAccountDocuments(db);
 }
 
 void backToPlainPasswords(const RawDb &db,
                           const std::vector<std::pair<std::string, std::string>> &passwords) {
+    dropAccountDocuments(db);
     db.exec("PRAGMA foreign_keys = OFF; DROP TABLE sessions; "
             "ALTER TABLE users ADD COLUMN password TEXT NOT NULL DEFAULT ''; "
             "ALTER TABLE users DROP COLUMN password_hash");

@@ -54,11 +54,13 @@ class RawDb {
 std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour,
                                                 int minute, int second);
 
-// Takes away what schema 5 added (the orders' salesperson notes, the lines' first prices).
+// Takes away what schema 5 added (the orders' salesperson notes, the lines' first prices, the
+// account documents).
 void withoutSchemaFive(const RawDb &db);
 
 // Gives a database the users of schema 3 back: plain passwords (empty, but for the named
-// users) instead of hashes, and no sessions table. The schema version is left to the caller.
+// users) instead of hashes, no sessions table and none of the later tables. The schema
+// version is left to the caller.
 void backToPlainPasswords(const RawDb &db,
                           const std::vector<std::pair<std::string, std::string>> &passwords = {});
 

@@ -24,6 +24,9 @@ std::string dump(const std::string &path) {
                               "users", "workstations", "parts", "delivery_kinds",
                               "cargo_kinds", "cargo_companies", "overdue_balances", "orders",
                               "order_lines"}) {
+                              "cargo_kinds", "cargo_companies", "overdue_balances",
+                              "account_documents", "invoices", "invoice_lines",
+                              "collection_items", "card_payments"}) {
         out += std::string("== ") + table + "\n";
         for (const auto &row : db.rows(std::string("SELECT * FROM ") + table + " ORDER BY 1")) {
             for (const auto &cell : row)
@@ -184,6 +187,41 @@ TEST(DemoDatabase, EveryCustomerHasARecentOrderHistoryWithBalances) {
     // A new basket line is numbered after every ordered one.
     EXPECT_EQ(count("SELECT seq FROM sqlite_sequence WHERE name = 'basket_lines'"),
               count("SELECT max(basket_line_id) FROM order_lines"));
+TEST(DemoDatabase, EveryCustomerWithAUserHasAYearOfDocumentsThatAddUp) {
+    RawDb db(sharedDemoDatabase());
+    const auto counts = db.rows("SELECT min(n), max(n), count(*) FROM (SELECT count(*) AS n "
+                                "FROM account_documents GROUP BY customer_id) t");
+    EXPECT_EQ(counts, (std::vector<std::vector<std::string>>{{"i:40", "i:80", "i:300"}}));
+    EXPECT_EQ(db.rows("SELECT min(dated_at) >= '2025-12-01', max(dated_at) < '2026-12-01' "
+                      "FROM account_documents"),
+              (std::vector<std::vector<std::string>>{{"i:1", "i:1"}}));
+    // Each customer has its return; invoices book the sum of their lines, collections and
+    // payments that of their items, card payments the collection's amount.
+    EXPECT_EQ(db.integer("SELECT count(DISTINCT customer_id) FROM account_documents "
+                         "WHERE kind = 'İade Faturası'"),
+              300);
+    EXPECT_EQ(db.integer("SELECT count(*) FROM account_documents d WHERE d.kind LIKE '%Fatura%' "
+                         "AND d.debit_cents + d.credit_cents <> (SELECT sum(total_cents) "
+                         "FROM invoice_lines l WHERE l.document_id = d.id)"),
+              0);
+    EXPECT_EQ(db.integer("SELECT count(*) FROM account_documents d WHERE d.kind IN ('Tahsilat', "
+                         "'Tediye') AND d.debit_cents + d.credit_cents <> (SELECT "
+                         "sum(amount_cents) FROM collection_items i WHERE i.document_id = d.id)"),
+              0);
+    EXPECT_EQ(db.integer("SELECT count(*) FROM card_payments k JOIN account_documents d ON "
+                         "d.id = k.document_id WHERE d.kind <> 'Tahsilat' OR "
+                         "d.credit_cents <> k.amount_cents"),
+              0);
+    EXPECT_GT(db.integer("SELECT count(*) FROM card_payments"), 300);
+}
+
+TEST(DemoDatabase, OneCustomerCanHaveAStatementOfAnyLength) {
+    VARNEL_SQLITE_ONLY();
+    TempDir dir;
+    createDemoDatabase(dir.file("long.db"), 50, 1, DemoStatement{2, 5000});
+    RawDb db(dir.file("long.db"));
+    EXPECT_EQ(db.integer("SELECT count(*) FROM account_documents WHERE customer_id = 2"), 5000);
+    EXPECT_LE(db.integer("SELECT count(*) FROM account_documents WHERE customer_id = 1"), 80);
 }
 
 TEST(DemoDatabase, OnlyTheFixedUsersHaveAPasswordAndNoneIsKeptPlain) {
