@@ -6,19 +6,15 @@
 
 #include "core/formats.h"
 #include "core/tablecells.h"
-#include "core/workstation.h"
 #include "ordering/basket.h"
 #include "ordering/basketlineeditor.h"
+#include "shell/excelsave.h"
 #include "shell/gridmemory.h"
 #include "shell/messagedialog.h"
 #include "shell/pagehost.h"
 #include "widgets/datagrid.h"
-#include "widgets/gridexport.h"
 
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -423,28 +419,7 @@ void BasketPage::onDeleteAll() {
 }
 
 void BasketPage::onSaveExcel() {
-    // A folder that is not there would be offered as the file's name.
-    QString folder = documentsFolder();
-    if (!QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Excel Kaydet"),
-                                                        folder + QStringLiteral("/Sepet.xlsx"),
-                                                        QStringLiteral("Excel (*.xls*)"));
-    if (chosen.isEmpty())
-        return;
-    // The dialog asked about the name as typed; a workbook the final name would replace is
-    // asked about here.
-    const QString target = xlsxFileName(chosen);
-    if (target != chosen && QFileInfo::exists(target) &&
-        !ask(QStringLiteral("%1 dosyası zaten var. Üzerine yazılsın mı?")
-                 .arg(QDir::toNativeSeparators(target)),
-             this))
-        return;
-    try {
-        saveGridAsXlsx(*m_grid, target);
-    } catch (const std::exception &error) {
-        message(QString::fromStdString(error.what()), MessageKind::Error, this);
-    }
+    saveGridToChosenWorkbook(*m_grid, this, QStringLiteral("Sepet.xlsx"));
 }
 
 // The warning comes in the background on its own connection copy; only the label write runs on

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a file includes a folder above its own layer. The client's layers, lowest first:
-# server, core, widgets, shell, catalogue, ordering, app; the reference server stands on server
-# alone. The one page-to-page include: ordering edits a line through catalogue's stock detail
+# server, core, widgets, shell, catalogue, ordering, account, app; the reference server stands on
+# server alone. The one page-to-page include: ordering edits a line through catalogue's stock detail
 # dialog.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +14,8 @@ declare -A below=(
     [shell]="server core widgets shell"
     [catalogue]="server core widgets shell catalogue"
     [ordering]="server core widgets shell catalogue ordering"
-    [app]="server core widgets shell catalogue ordering app"
+    [account]="server core widgets shell catalogue ordering account"
+    [app]="server core widgets shell catalogue ordering account app"
 )
 ours=" ${!below[*]} "
 status=0
