@@ -55,7 +55,7 @@ CollectionWindow::CollectionWindow(const ServerCalls &calls, QWidget *parent)
     connect(m_pdf, &QPushButton::clicked, this, [this] { downloadReceipt(); });
     m_excel = new QPushButton(QStringLiteral("Excel Kaydet"), this);
     connect(m_excel, &QPushButton::clicked, this,
-            [this] { saveGridToChosenWorkbook(*m_grid, this, QStringLiteral("Tahsilat.xlsx")); });
+            [this] { saveGridToChosenFile(*m_grid, QStringLiteral("Tahsilat.xlsx"), this); });
     auto *close = new QPushButton(QStringLiteral("Kapat"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(m_pdf);

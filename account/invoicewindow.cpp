@@ -6,6 +6,7 @@
 #include "shell/excelsave.h"
 #include "shell/servercall.h"
 #include "widgets/datagrid.h"
+#include "widgets/totalsbox.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,8 +15,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-
-#include <span>
 
 namespace varnel {
 
@@ -86,23 +85,23 @@ constexpr Fact kFacts[] = {
     {"Evrak No:", "_evrakno", "EVRAKNO"},
     {"Vade (Gün):", "_vadegun", "STOKHAR_VADE"},
 };
-constexpr Fact kTotals[] = {
-    {"Toplam:", "toplam", "TOPLAM"},
-    {"İndirim Toplam:", "indirim", "TOPLAMINDIRIM"},
-    {"Ara Toplam:", "aratoplam", "MATRAH"},
-    {"Vergi:", "vergi", "KDVTUTAR"},
-    {"Genel Toplam:", "geneltoplam", "KDVDAHIL"},
+// The totals box's rows and the footer row's fields that fill them.
+constexpr struct {
+    TotalsBox::Row row;
+    const char *field;
+} kTotals[] = {
+    {TotalsBox::Total, "TOPLAM"},     {TotalsBox::Discount, "TOPLAMINDIRIM"},
+    {TotalsBox::Subtotal, "MATRAH"},  {TotalsBox::Tax, "KDVTUTAR"},
+    {TotalsBox::GrandTotal, "KDVDAHIL"},
 };
 
-QGroupBox *labelBox(const QString &title, std::span<const Fact> facts, bool rightAligned, QWidget *parent) {
-    auto *box = new QGroupBox(title, parent);
+QGroupBox *factsBox(QWidget *parent) {
+    auto *box = new QGroupBox(QStringLiteral("Evrak Bilgileri"), parent);
     auto *grid = new QGridLayout(box);
     int line = 0;
-    for (const Fact &f : facts) {
+    for (const Fact &f : kFacts) {
         auto *value = new QLabel(box);
         value->setObjectName(QString::fromLatin1(f.name));
-        if (rightAligned)
-            value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(new QLabel(QString::fromUtf8(f.caption), box), line, 0);
         grid->addWidget(value, line++, 1);
     }
@@ -118,8 +117,9 @@ InvoiceWindow::InvoiceWindow(const ServerCalls &calls, const TSonucBilgisi &sess
     setWindowTitle(QStringLiteral("Evrak Ayrıntısı"));
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
-    top->addWidget(labelBox(QStringLiteral("Evrak Bilgileri"), kFacts, false, this), 1);
-    top->addWidget(labelBox(QStringLiteral("Tutar"), kTotals, true, this));
+    top->addWidget(factsBox(this), 1);
+    m_totals = new TotalsBox(this);
+    top->addWidget(m_totals);
     layout->addLayout(top);
 
     m_grid = new DataGrid(this);
@@ -135,7 +135,7 @@ InvoiceWindow::InvoiceWindow(const ServerCalls &calls, const TSonucBilgisi &sess
     buttons->addStretch(1);
     m_excel = new QPushButton(QStringLiteral("Excel Kaydet"), this);
     connect(m_excel, &QPushButton::clicked, this,
-            [this] { saveGridToChosenWorkbook(*m_grid, this, QStringLiteral("Fatura.xlsx")); });
+            [this] { saveGridToChosenFile(*m_grid, QStringLiteral("Fatura.xlsx"), this); });
     auto *close = new QPushButton(QStringLiteral("Kapat"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(m_excel);
@@ -175,9 +175,8 @@ void InvoiceWindow::showFacts() {
         valueLabel(QString::fromLatin1(f.name))
             ->setText(any ? lines.displayText(0, lines.columnOf(QString::fromLatin1(f.field))) : QString());
     const bool totals = m_footer && m_footer->rowCount() > 0;
-    for (const Fact &f : kTotals)
-        valueLabel(QString::fromLatin1(f.name))
-            ->setText(formatAmount(totals ? cellNumber(*m_footer, 0, f.field) : 0.0));
+    for (const auto &t : kTotals)
+        m_totals->setValue(t.row, formatAmount(totals ? cellNumber(*m_footer, 0, t.field) : 0.0));
 }
 
 void InvoiceWindow::resizeEvent(QResizeEvent *event) {

@@ -12,6 +12,7 @@ namespace varnel {
 
 class DataGrid;
 class DataTable;
+class TotalsBox;
 class ServerCalls;
 struct TSonucBilgisi;
 
@@ -25,22 +26,22 @@ public:
     void load(std::int32_t id);
 
     DataGrid *grid() const { return m_grid; }
-    // A header or totals value by its object name: "_evrakcinsi", "_saticiadi", "_tarih",
-    // "_evrakno", "_vadegun"; "toplam", "indirim", "aratoplam", "vergi", "geneltoplam".
+    // A header value by its object name: "_evrakcinsi", "_saticiadi", "_tarih", "_evrakno",
+    // "_vadegun".
     QLabel *valueLabel(const QString &name) const;
+    TotalsBox *totals() const { return m_totals; }
     QPushButton *excelButton() const { return m_excel; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QWidget *buildHeader();
-    QWidget *buildTotals();
     void showFacts();
 
     const ServerCalls &m_calls;
     const TSonucBilgisi &m_session;
     DataGrid *m_grid;
+    TotalsBox *m_totals;
     QPushButton *m_excel;
     std::shared_ptr<const DataTable> m_footer;
 };

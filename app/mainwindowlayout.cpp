@@ -3,6 +3,7 @@
 
 #include "mainwindow.h"
 
+#include "account/ordermovementswindow.h"
 #include "account/reportswindow.h"
 #include "app/pagetable.h"
 #include "catalogue/searchtext.h"
@@ -90,6 +91,10 @@ void MainWindow::buildPages() {
         m_pageList.push_back(page);
     }
     m_pages->setCurrentIndex(0);
+    // The stock list asks for a part's order movements; the window opens them.
+    connect(m_host, &PageHost::orderMovementsRequested, this, [this](std::int32_t part) {
+        OrderMovementsWindow::open(m_calls, m_session, part, this);
+    });
     connect(m_pages, &PageTabs::currentChanged, this, [this](int index) {
         if (index >= 0 && std::size_t(index) < m_pageList.size())
             m_pageList[std::size_t(index)]->shown();
@@ -193,27 +198,14 @@ QWidget *MainWindow::buildSearchRow() {
 }
 
 QWidget *MainWindow::buildLegendRow() {
-    auto *legend = new QWidget(this);
-    legend->setObjectName(QStringLiteral("durumAciklamasi"));
-    legend->setFixedHeight(27);
-    auto *row = new QHBoxLayout(legend);
-    row->setContentsMargins(6, 0, 6, 0);
-    row->setSpacing(2);
-    row->addWidget(new QLabel(QStringLiteral("Durum Açıklaması:    "), legend));
-    const struct {
-        int code;
-        const char *caption;
-    } entries[] = {{1, " Stok mevcut  "}, {6, "  Az var    "},  {2, " Telefon Açınız  "},
-                   {3, " Yolda  "},       {5, " Tedarik Sürecinde "}, {4, " Özel Sipariş  "},
-                   {0, " Yok  "}};
-    for (const auto &entry : entries) {
-        auto *icon = new QLabel(legend);
-        icon->setPixmap(stockStatusIcon(entry.code).pixmap(18, 18));
-        row->addWidget(icon);
-        row->addWidget(new QLabel(QString::fromUtf8(entry.caption), legend));
-    }
-    row->addStretch();
-    return legend;
+    return makeStatusLegend({{1, " Stok mevcut  "},
+                             {6, "  Az var    "},
+                             {2, " Telefon Açınız  "},
+                             {3, " Yolda  "},
+                             {5, " Tedarik Sürecinde "},
+                             {4, " Özel Sipariş  "},
+                             {0, " Yok  "}},
+                            this);
 }
 
 void MainWindow::buildMenu() {

@@ -1,5 +1,7 @@
 #include "pagetable.h"
 
+#include "account/balancespage.h"
+#include "account/previousorderspage.h"
 #include "account/statementpage.h"
 #include "catalogue/stocklistpage.h"
 #include "ordering/basketpage.h"
@@ -20,12 +22,12 @@ Page *comingPage(const PageContext &, QWidget *parent) { return new Page(parent)
 const PageRow kPages[] = {
     {"sstoklistesi", "Stok Listesi", QStyle::SP_FileDialogContentsView, make<StockListPage>, "gifstokara"},
     {"ssepet", "Sepet", QStyle::SP_DialogSaveButton, make<BasketPage>},
-    {"sonceki", "Önceki Siparişler", QStyle::SP_FileDialogDetailedView, comingPage, "gifoncekiler"},
+    {"sonceki", "Önceki Siparişler", QStyle::SP_FileDialogDetailedView, make<PreviousOrdersPage>, "gifoncekiler"},
     {"sccariekstre", "Cari Ekstre", QStyle::SP_FileDialogListView, make<StatementPage>, "gifekstre"},
     {"syeniler", "Yeni Stoklar", QStyle::SP_FileDialogNewFolder, comingPage, "gifyeniler"},
     {"skampanyali", "Kampanyalı Stoklar", QStyle::SP_DialogApplyButton, comingPage, "gifkampanyali", 4},
     {"sTabSheetduyuru", "Duyurular", QStyle::SP_MessageBoxInformation, comingPage, "gifduyuru"},
-    {"sTabbakiyeler", "Bakiyeler", QStyle::SP_FileDialogInfoView, comingPage},
+    {"sTabbakiyeler", "Bakiyeler", QStyle::SP_FileDialogInfoView, make<BalancesPage>},
     {"ss", "Sanal Pos", QStyle::SP_DriveNetIcon, comingPage},
 };
 

@@ -69,7 +69,13 @@ StockListPage::StockListPage(const PageContext &context, QWidget *parent)
     m_contextMenu->addAction(QStringLiteral("Sipariş Bakiyeleriniz"));
     m_contextMenu->addSeparator();
     QAction *orders = m_contextMenu->addAction(QStringLiteral("Siparişleri Göster"));
-    orders->setEnabled(false); // the order movements come with the previous-orders page
+    orders->setObjectName(QStringLiteral("showOrdersAction"));
+    connect(orders, &QAction::triggered, this, [this] {
+        const qint64 row = m_grid->currentSourceRow();
+        if (m_table && row >= 0)
+            m_context.host.showOrderMovements(
+                std::int32_t(cellNumber(*m_table, std::size_t(row), "STOK_STOKNO")));
+    });
     m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         m_contextMenu->popup(m_grid->view()->viewport()->mapToGlobal(at));

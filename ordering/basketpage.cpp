@@ -13,10 +13,9 @@
 #include "shell/messagedialog.h"
 #include "shell/pagehost.h"
 #include "widgets/datagrid.h"
+#include "widgets/totalsbox.h"
 
 #include <QEvent>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -84,10 +83,11 @@ BasketPage::BasketPage(const PageContext &context, QWidget *parent)
     auto *lowerRow = new QHBoxLayout(lower);
     lowerRow->setContentsMargins(4, 0, 4, 4);
     lowerRow->setSpacing(4);
-    m_order = new OrderPanel(m_context, *m_basket, [this] { return m_grandTotal.value->text(); },
+    m_order = new OrderPanel(m_context, *m_basket, [this] { return m_totals->value(TotalsBox::GrandTotal)->text(); },
                              lower);
     lowerRow->addWidget(m_order, 1);
-    lowerRow->addWidget(buildTotalsBox());
+    m_totals = new TotalsBox(lower);
+    lowerRow->addWidget(m_totals);
     auto *buttons = new QVBoxLayout;
     m_excel = new QPushButton(QStringLiteral("Excel Kaydet"), lower);
     m_excel->setObjectName(QStringLiteral("excelButton"));
@@ -135,46 +135,6 @@ QWidget *BasketPage::buildSelectionBar() {
     m_overdueWarning->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(m_overdueWarning, 1);
     return bar;
-}
-
-QWidget *BasketPage::buildTotalsBox() {
-    auto *box = new QGroupBox(QStringLiteral("Tutar"), this);
-    box->setObjectName(QStringLiteral("toplamlar"));
-    auto *grid = new QGridLayout(box);
-    grid->setContentsMargins(kBoxMargins);
-    const struct {
-        TotalRow *row;
-        const char *caption;
-        const char *name;
-    } rows[] = {
-        {&m_total, "Toplam:", "aratoplaml"},
-        {&m_discount, "İndirim Toplam:", "indiriml"},
-        {&m_subtotal, "Ara Toplam:", "nettutarl"},
-        {&m_tax, "Vergi:", "vergil"},
-        {&m_grandTotal, "Genel Toplam:", "geneltoplaml"},
-    };
-    int line = 0;
-    for (const auto &r : rows) {
-        r.row->caption = new QLabel(QString::fromUtf8(r.caption), box);
-        r.row->value = new QLabel(box);
-        r.row->value->setObjectName(QString::fromLatin1(r.name));
-        r.row->value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(r.row->caption, line, 0);
-        grid->addWidget(r.row->value, line, 1);
-        ++line;
-    }
-    for (QLabel *bold : {m_grandTotal.caption, m_grandTotal.value}) {
-        QFont font = bold->font();
-        font.setBold(true);
-        bold->setFont(font);
-    }
-    grid->setColumnStretch(1, 1);
-    // Hidden rows keep their share of the width, so the box does not jump when they hide.
-    int captions = 0;
-    for (const auto &r : rows)
-        captions = qMax(captions, r.row->caption->fontMetrics().horizontalAdvance(r.row->caption->text()));
-    grid->setColumnMinimumWidth(0, captions);
-    return box;
 }
 
 QLabel *BasketPage::totalLabel(const QString &name) const {
@@ -256,15 +216,13 @@ void BasketPage::showTotals() {
 }
 
 void BasketPage::showTotals(const BasketTotals &t) {
-    m_total.value->setText(formatAmount(t.total));
-    m_discount.value->setText(formatAmount(t.discount));
-    m_subtotal.value->setText(formatAmount(t.subtotal));
-    m_tax.value->setText(formatAmount(t.tax));
-    m_grandTotal.value->setText(formatAmount(t.grandTotal));
-    for (QLabel *label : {m_discount.caption, m_discount.value})
-        label->setVisible(t.showDiscount());
-    for (QLabel *label : {m_tax.caption, m_tax.value})
-        label->setVisible(t.showTax());
+    m_totals->setValue(TotalsBox::Total, formatAmount(t.total));
+    m_totals->setValue(TotalsBox::Discount, formatAmount(t.discount));
+    m_totals->setValue(TotalsBox::Subtotal, formatAmount(t.subtotal));
+    m_totals->setValue(TotalsBox::Tax, formatAmount(t.tax));
+    m_totals->setValue(TotalsBox::GrandTotal, formatAmount(t.grandTotal));
+    m_totals->setRowShown(TotalsBox::Discount, t.showDiscount());
+    m_totals->setRowShown(TotalsBox::Tax, t.showTax());
 }
 
 std::int32_t BasketPage::lineNumber(std::size_t row) const {
@@ -418,9 +376,7 @@ void BasketPage::onDeleteAll() {
         message(QStringLiteral("Sepet silinemedi !"), MessageKind::Error, this);
 }
 
-void BasketPage::onSaveExcel() {
-    saveGridToChosenWorkbook(*m_grid, this, QStringLiteral("Sepet.xlsx"));
-}
+void BasketPage::onSaveExcel() { saveGridToChosenFile(*m_grid, QStringLiteral("Sepet.xlsx"), this); }
 
 // The warning comes in the background on its own connection copy; only the label write runs on
 // the UI thread. It never shows a message: no connection leaves the label alone.

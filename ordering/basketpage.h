@@ -17,6 +17,7 @@ namespace varnel {
 class Basket;
 class DataGrid;
 class OrderPanel;
+class TotalsBox;
 struct BasketTotals;
 
 // The basket tab "Sepet": the server basket as last loaded, the marks of the lines to order
@@ -74,7 +75,6 @@ private:
     void onReloaded();
     void showTotals(const BasketTotals &t);
     QWidget *buildSelectionBar();
-    QWidget *buildTotalsBox();
     std::int32_t lineNumber(std::size_t row) const;
 
     PageContext m_context;
@@ -86,11 +86,7 @@ private:
     QPushButton *m_markAll = nullptr;
     QPushButton *m_unmarkAll = nullptr;
     QPushButton *m_excel = nullptr;
-    struct TotalRow {
-        QLabel *caption;
-        QLabel *value;
-    };
-    TotalRow m_total, m_discount, m_subtotal, m_tax, m_grandTotal;
+    TotalsBox *m_totals = nullptr;
 };
 
 } // namespace varnel

@@ -1,7 +1,8 @@
 #include "excelsave.h"
 
+#include "messagedialog.h"
+
 #include "core/workstation.h"
-#include "shell/messagedialog.h"
 #include "widgets/gridexport.h"
 
 #include <QDir>
@@ -12,13 +13,13 @@
 
 namespace varnel {
 
-void saveGridToChosenWorkbook(const DataGrid &grid, QWidget *owner, const QString &suggestedName) {
+void saveGridToChosenFile(const DataGrid &grid, const QString &suggestedName, QWidget *owner) {
     // A folder that is not there would be offered as the file's name.
     QString folder = documentsFolder();
     if (!QFileInfo(folder).isDir())
         folder = QDir::homePath();
     const QString chosen = QFileDialog::getSaveFileName(owner, QStringLiteral("Excel Kaydet"),
-                                                        QDir(folder).filePath(suggestedName),
+                                                        folder + QLatin1Char('/') + suggestedName,
                                                         QStringLiteral("Excel (*.xls*)"));
     if (chosen.isEmpty())
         return;
@@ -28,8 +29,8 @@ void saveGridToChosenWorkbook(const DataGrid &grid, QWidget *owner, const QStrin
     if (target != chosen && QFileInfo::exists(target) &&
         showMessage(QStringLiteral("%1 dosyası zaten var. Üzerine yazılsın mı?")
                         .arg(QDir::toNativeSeparators(target)),
-                    MessageKind::Question, MessageButton::Yes | MessageButton::No,
-                    MessageFocus::No, owner) != kAnswerYes)
+                    MessageKind::Question, MessageButton::Yes | MessageButton::No, MessageFocus::No,
+                    owner) != kAnswerYes)
         return;
     try {
         saveGridAsXlsx(grid, target);

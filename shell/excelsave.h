@@ -8,9 +8,9 @@ namespace varnel {
 
 class DataGrid;
 
-// "Excel Kaydet": asks for a file name under the "Excel|*.xls*" filter, starting in the
-// documents folder with `suggestedName`, and writes the grid there as a workbook. A failure is
-// told in a message.
-void saveGridToChosenWorkbook(const DataGrid &grid, QWidget *owner, const QString &suggestedName);
+// "Excel Kaydet": asks where to write `grid` (the save dialog with the "Excel|*.xls*" filter,
+// starting in the documents folder with `suggestedName`), asks before replacing a workbook,
+// writes it and tells a failure in a "Hata" message.
+void saveGridToChosenFile(const DataGrid &grid, const QString &suggestedName, QWidget *owner);
 
 } // namespace varnel

@@ -42,4 +42,6 @@ void PageHost::chooseItem(std::shared_ptr<const DataTable> list, std::size_t row
     emit itemChosen(std::move(list), row);
 }
 
+void PageHost::showOrderMovements(std::int32_t part) { emit orderMovementsRequested(part); }
+
 } // namespace varnel

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 class QLineEdit;
@@ -36,12 +37,15 @@ public:
     void requestClear();
     // A page: the item on `row` of `list` goes into the basket.
     void chooseItem(std::shared_ptr<const DataTable> list, std::size_t row);
+    // A page: the order movements of part `part` (0: of every part) are to be shown.
+    void showOrderMovements(std::int32_t part);
 
 signals:
     void searchRequested(const QString &text);
     // The search box is about to be emptied.
     void clearRequested();
     void itemChosen(std::shared_ptr<const DataTable> list, std::size_t row);
+    void orderMovementsRequested(std::int32_t part);
 
 private:
     PageTabs *m_pages;

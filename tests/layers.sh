@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a file includes a folder above its own layer. The client's layers, lowest first:
-# server, core, widgets, shell, catalogue, ordering, account, app; the reference server stands on
-# server alone. The one page-to-page include: ordering edits a line through catalogue's stock detail
+# server, core, widgets, shell, catalogue, ordering, account, app; the reference server stands on server
+# alone. The one page-to-page include: ordering edits a line through catalogue's stock detail
 # dialog.
 set -uo pipefail
 cd "$(dirname "$0")/.."

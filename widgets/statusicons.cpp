@@ -1,5 +1,7 @@
 #include "statusicons.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 
@@ -45,6 +47,24 @@ QString stockStatusDescription(int code) {
     case 0: return QStringLiteral("Yok");
     default: return QString();
     }
+}
+
+QWidget *makeStatusLegend(std::initializer_list<StatusLegendEntry> entries, QWidget *parent) {
+    auto *legend = new QWidget(parent);
+    legend->setObjectName(QStringLiteral("durumAciklamasi"));
+    legend->setFixedHeight(27);
+    auto *row = new QHBoxLayout(legend);
+    row->setContentsMargins(6, 0, 6, 0);
+    row->setSpacing(2);
+    row->addWidget(new QLabel(QStringLiteral("Durum Açıklaması:    "), legend));
+    for (const StatusLegendEntry &entry : entries) {
+        auto *icon = new QLabel(legend);
+        icon->setPixmap(stockStatusIcon(entry.code).pixmap(18, 18));
+        row->addWidget(icon);
+        row->addWidget(new QLabel(QString::fromUtf8(entry.caption), legend));
+    }
+    row->addStretch();
+    return legend;
 }
 
 } // namespace varnel

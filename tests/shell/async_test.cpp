@@ -102,6 +102,52 @@ private slots:
         QCOMPARE(answerer.seen().first().caption, QStringLiteral("Hata"));
     }
 
+    // The tab shown again while its load runs: the older answer, arriving last, is dropped and
+    // the page shows the newer one; the grid is detached and given back once per load, and the
+    // busy image runs until the newest load ends.
+    void onlyTheNewestOfOverlappingLoadsIsShown() {
+        QTcpServer listener; // the loads never send a call; they only need a connection
+        QVERIFY(listener.listen(QHostAddress::LocalHost));
+        QWidget page;
+        auto *busy = new BusyIndicator(QSize(28, 27), &page);
+        AppContext app = test::loopbackContext(listener.serverPort(), listener.serverPort());
+        ServerConnection connection;
+        connection.setParam("HostName", "127.0.0.1");
+        connection.setParam("Port", std::to_string(listener.serverPort()));
+        const ServerCalls calls(connection, app);
+        LoadSequence sequence;
+        std::atomic<bool> releaseFirst{false};
+        int detached = 0;
+        QStringList shown;
+        const auto load = [&](QString answer, bool waitForRelease) {
+            PageLoadParts parts;
+            parts.busy = busy;
+            parts.detachGrid = [&] { ++detached; };
+            parts.reattachGrid = [&] { --detached; };
+            parts.sequence = &sequence;
+            runPageLoad(
+                calls, &page, std::move(parts),
+                [answer, waitForRelease, &releaseFirst](TServerMethods1Client &) {
+                    while (waitForRelease && !releaseFirst)
+                        QThread::msleep(1);
+                    return answer.toStdString();
+                },
+                [&](const CallResult<std::string> &result) {
+                    shown << QString::fromStdString(result ? *result : "failed");
+                });
+        };
+        load(QStringLiteral("older"), true);
+        load(QStringLiteral("newer"), false);
+        QTRY_COMPARE(shown, QStringList{QStringLiteral("newer")});
+        QVERIFY(!busy->running());
+        QCOMPARE(detached, 1); // the older load still holds the grid
+        releaseFirst = true;
+        QTRY_COMPARE(detached, 0);
+        QTest::qWait(50);
+        QCOMPARE(shown, QStringList{QStringLiteral("newer")});
+        QVERIFY(!busy->running());
+    }
+
 private:
     // A loopback port that nobody listens on.
     static unsigned short closedPort() {

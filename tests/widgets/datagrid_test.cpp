@@ -108,6 +108,8 @@ private slots:
     void captionsStayWholeWhenNarrow();
     void cutCellsTellTheirTextAsTooltip();
     void amountsAndDatesAreNeverCut();
+    void degenerateLayoutsGiveNoNegativeWidths_data();
+    void degenerateLayoutsGiveNoNegativeWidths();
     void userLayoutIsKeptPerGroupAndReset();
     void damagedLayoutFileReadsAsNoChanges();
     void suspendedGridTakesTheTableOnResume();
@@ -612,6 +614,55 @@ void DataGridTest::amountsAndDatesAreNeverCut() {
     const QAbstractItemView *filled = empty.view();
     for (int column : {int(KALAN), int(TARIH)})
         QVERIFY(empty.header()->sectionSize(column) >= filled->sizeHintForColumn(column));
+}
+
+void DataGridTest::degenerateLayoutsGiveNoNegativeWidths_data() {
+    QTest::addColumn<int>("gridWidth");
+    QTest::addColumn<bool>("weightsZero");
+    QTest::addColumn<bool>("allFixed");
+
+    QTest::newRow("every weight 0") << 1000 << true << false;
+    QTest::newRow("narrower than the slack") << 10 << false << false;
+    QTest::newRow("no room at all") << 0 << false << false;
+    QTest::newRow("every shown column fixed, none weighted") << 300 << false << true;
+}
+
+// No weight to share by, no room, or no column left to weigh: the layout neither divides by
+// zero nor gives a negative width; every shown column keeps at least its caption.
+void DataGridTest::degenerateLayoutsGiveNoNegativeWidths() {
+    QFETCH(int, gridWidth);
+    QFETCH(bool, weightsZero);
+    QFETCH(bool, allFixed);
+
+    DataGrid grid;
+    GridColumns columns = partsColumns();
+    if (weightsZero)
+        for (GridColumn &column : columns)
+            column.weight = 0;
+    grid.setColumns(columns);
+    grid.setTable(partsTable());
+    grid.keepWeightsWhenNarrow(0);
+    if (allFixed) {
+        QHash<QString, int> fixed;
+        for (const GridColumn &column : columns)
+            fixed.insert(columnKeyOf(column), 500);
+        grid.setFixedWidths(fixed);
+    }
+    grid.resize(gridWidth, 420);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid) || gridWidth == 0);
+    grid.applyWeightedLayout(gridWidth);
+    int shown = 0;
+    for (int c = 0; c < grid.model()->columnCount(); ++c) {
+        if (grid.view()->isColumnHidden(c))
+            continue;
+        ++shown;
+        const int size = grid.header()->sectionSize(c);
+        QVERIFY2(size >= grid.header()->captionWidth(c), qPrintable(QString::number(c)));
+        if (allFixed)
+            QVERIFY2(size >= 500, qPrintable(QString::number(c)));
+    }
+    QVERIFY(shown > 0);
 }
 
 // The text of a cell that does not show whole comes up as its tooltip; a whole one has none.
