@@ -72,6 +72,7 @@ void StatementPage::shown() {
     parts.setInput = [this](bool enabled) { m_grid->setEnabled(enabled); };
     parts.detachGrid = [this] { m_grid->suspendUpdates(); };
     parts.reattachGrid = [this] { m_grid->resumeUpdates(); };
+    parts.sequence = &m_loads; // shown again while loading: only the newest answer fills it
     runPageLoad(
         m_context.calls, this, std::move(parts),
         [customer = m_context.session.FCARINO](TServerMethods1Client &client) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/page.h"
+#include "shell/pageload.h"
 
 #include <cstdint>
 
@@ -36,6 +37,7 @@ private:
     PageContext m_context;
     DataGrid *m_grid;
     QMenu *m_menu;
+    LoadSequence m_loads;
 };
 
 } // namespace varnel
