@@ -90,6 +90,8 @@ void registerServerMethods(MethodRouter &router, store::Stores &stores, SignInGu
     registerBasketMethods(router, stores);
     registerOrderMethods(router, stores);
     registerPictureMethods(router, stores);
+    registerDocumentMethods(router, stores);
+    registerReportMethods(router, stores);
 }
 
 } // namespace varnel::appserver

@@ -14,6 +14,8 @@ void registerStockMethods(MethodRouter &router, store::Stores &stores);
 void registerBasketMethods(MethodRouter &router, store::Stores &stores);
 void registerOrderMethods(MethodRouter &router, store::Stores &stores);
 void registerPictureMethods(MethodRouter &router, store::Stores &stores);
+void registerDocumentMethods(MethodRouter &router, store::Stores &stores);
+void registerReportMethods(MethodRouter &router, store::Stores &stores);
 
 // The customer whose prices a caller sees: a dealer its own, a salesperson the customer it
 // acts for when it serves it, else none (list prices).

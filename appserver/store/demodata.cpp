@@ -1,4 +1,6 @@
 #include "copy.h"
+#include "demodocuments.h"
+#include "demorandom.h"
 #include "demopictures.h"
 #include "passwords.h"
 #include "schema.h"
@@ -19,52 +21,6 @@
 namespace varnel::store {
 
 namespace {
-
-// splitmix64: the standard distributions are implementation-defined, and the demo data must be
-// the same wherever it is generated.
-class Random {
-  public:
-    explicit Random(std::uint64_t seed) : m_state(seed) {}
-
-    std::uint64_t next() {
-        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    // 0 … n-1
-    std::int64_t below(std::int64_t n) {
-        return static_cast<std::int64_t>(next() % std::uint64_t(n));
-    }
-    std::int64_t between(std::int64_t lo, std::int64_t hi) { return lo + below(hi - lo + 1); }
-    bool percent(int p) { return below(100) < p; }
-    template <class T, std::size_t N> const T &pick(const std::array<T, N> &items) {
-        return items[static_cast<std::size_t>(below(N))];
-    }
-
-    std::string digits(int n) {
-        std::string s;
-        for (int i = 0; i < n; ++i)
-            s += static_cast<char>('0' + below(10));
-        return s;
-    }
-    std::string letters(int n) {
-        std::string s;
-        for (int i = 0; i < n; ++i)
-            s += static_cast<char>('A' + below(26));
-        return s;
-    }
-    std::string hex(int n) {
-        static constexpr std::string_view kHex = "0123456789ABCDEF";
-        std::string s;
-        for (int i = 0; i < n; ++i)
-            s += kHex[static_cast<std::size_t>(below(16))];
-        return s;
-    }
-
-  private:
-    std::uint64_t m_state;
-};
 
 std::string pad(std::int64_t value, int width) {
     std::string s = std::to_string(value);
@@ -872,7 +828,8 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?
     std::vector<bool> m_customerActive;
 };
 
-void fill(SqliteDatabase &db, std::size_t parts, std::uint64_t seed) {
+void fill(SqliteDatabase &db, std::size_t parts, std::uint64_t seed,
+          const DemoStatement &statement) {
     // The search index is built in one go after the parts are in, not row by row.
     sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     Transaction tx(db);
@@ -888,6 +845,7 @@ void fill(SqliteDatabase &db, std::size_t parts, std::uint64_t seed) {
     writer.pictures();
     writer.parts(parts);
     writer.overdueBalances();
+    writeDemoDocuments(db, parts, seed, statement);
 
     rebuildPartSearch(db);
     tx.commit();
@@ -896,7 +854,8 @@ void fill(SqliteDatabase &db, std::size_t parts, std::uint64_t seed) {
 
 } // namespace
 
-void createDemoDatabase(const std::string &path, std::size_t parts, std::uint64_t seed) {
+void createDemoDatabase(const std::string &path, std::size_t parts, std::uint64_t seed,
+                        const DemoStatement &statement) {
     namespace fs = std::filesystem;
     if (isPostgresLocation(path)) {
         // Built as an SQLite file beside, then copied: one generator for both engines.
@@ -907,7 +866,7 @@ void createDemoDatabase(const std::string &path, std::size_t parts, std::uint64_
                                                     .count()));
         fs::create_directories(folder);
         try {
-            createDemoDatabase((folder / "demo.db").string(), parts, seed);
+            createDemoDatabase((folder / "demo.db").string(), parts, seed, statement);
             copyStore((folder / "demo.db").string(), path);
         } catch (...) {
             std::error_code ec;
@@ -937,7 +896,7 @@ void createDemoDatabase(const std::string &path, std::size_t parts, std::uint64_
             db.exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; "
                     "PRAGMA cache_size = -262144");
             migrate(db);
-            fill(db, parts, seed);
+            fill(db, parts, seed, statement);
             db.exec("PRAGMA journal_mode = WAL");
         }
         if (fs::exists(path, ec))

@@ -24,6 +24,7 @@ inline constexpr const char *kStoreTables[] = {
     "parts",          "basket_lines",     "basket_deletions", "delivery_kinds",
     "cargo_kinds",    "cargo_companies",  "orders",         "order_lines",
     "overdue_balances", "sessions",
+    "account_documents", "invoices", "invoice_lines", "collection_items", "card_payments",
 };
 
 } // namespace varnel::store

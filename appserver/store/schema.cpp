@@ -366,6 +366,82 @@ CREATE TABLE sessions (
 CREATE INDEX sessions_user ON sessions (user_id);
 )sql";
 
+// The customer's account: every document that moved it, in one numbering, so the statement is
+// one ordered read and a statement row's IDNO names its document. Invoices keep their lines'
+// values and amounts as they were issued; collections and payments their items; a card payment
+// through the virtual POS what its receipt shows. Money in kuruş, quantities in thousandths,
+// times in local time "YYYY-MM-DDTHH:MM:SS".
+constexpr const char *kMigration5Documents = R"sql(
+CREATE TABLE account_documents (
+    id             INTEGER PRIMARY KEY,
+    customer_id    INTEGER NOT NULL REFERENCES customers (id),
+    kind           TEXT NOT NULL,
+    document_no    TEXT NOT NULL,
+    dated_at       TEXT NOT NULL,
+    debit_cents    INTEGER NOT NULL DEFAULT 0 CHECK (debit_cents >= 0),
+    credit_cents   INTEGER NOT NULL DEFAULT 0 CHECK (credit_cents >= 0),
+    note           TEXT NOT NULL DEFAULT '',
+    salesperson_id INTEGER REFERENCES salespeople (id)
+);
+CREATE INDEX account_documents_customer ON account_documents (customer_id, dated_at, id);
+
+CREATE TABLE invoices (
+    document_id  INTEGER PRIMARY KEY REFERENCES account_documents (id) ON DELETE CASCADE,
+    due_days     INTEGER NOT NULL DEFAULT 0 CHECK (due_days >= 0),
+    waybill_no   TEXT NOT NULL DEFAULT '',
+    waybill_at   TEXT,
+    order_no     TEXT NOT NULL DEFAULT '',
+    order_at     TEXT
+);
+
+CREATE TABLE invoice_lines (
+    id               INTEGER PRIMARY KEY,
+    document_id      INTEGER NOT NULL REFERENCES account_documents (id) ON DELETE CASCADE,
+    part_id          INTEGER NOT NULL REFERENCES parts (id),
+    part_name        TEXT NOT NULL,
+    quantity_milli   INTEGER NOT NULL CHECK (quantity_milli > 0),
+    unit_price_cents INTEGER NOT NULL CHECK (unit_price_cents >= 0),
+    disc1            REAL NOT NULL DEFAULT 0,
+    disc2            REAL NOT NULL DEFAULT 0,
+    disc3            REAL NOT NULL DEFAULT 0,
+    disc4            REAL NOT NULL DEFAULT 0,
+    vat_rate         REAL NOT NULL,
+    gross_cents      INTEGER NOT NULL,
+    discount_cents   INTEGER NOT NULL,
+    net_unit_cents   INTEGER NOT NULL,
+    net_cents        INTEGER NOT NULL,
+    vat_cents        INTEGER NOT NULL,
+    total_cents      INTEGER NOT NULL,
+    note             TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX invoice_lines_document ON invoice_lines (document_id, id);
+CREATE INDEX invoice_lines_part ON invoice_lines (part_id);
+
+-- One row per means of a collection or payment: cash, a cheque, a card slip…
+CREATE TABLE collection_items (
+    id           INTEGER PRIMARY KEY,
+    document_id  INTEGER NOT NULL REFERENCES account_documents (id) ON DELETE CASCADE,
+    means        TEXT NOT NULL,
+    due_at       TEXT NOT NULL,
+    amount_cents INTEGER NOT NULL CHECK (amount_cents >= 0),
+    note         TEXT NOT NULL DEFAULT '',
+    reference    TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX collection_items_document ON collection_items (document_id, id);
+
+-- id is the virtual-POS serial; the card number is kept only masked.
+CREATE TABLE card_payments (
+    id            INTEGER PRIMARY KEY,
+    document_id   INTEGER NOT NULL UNIQUE REFERENCES account_documents (id) ON DELETE CASCADE,
+    paid_at       TEXT NOT NULL,
+    amount_cents  INTEGER NOT NULL CHECK (amount_cents > 0),
+    card_holder   TEXT NOT NULL,
+    masked_number TEXT NOT NULL,
+    approval_code TEXT NOT NULL,
+    installments  INTEGER NOT NULL DEFAULT 1 CHECK (installments >= 1)
+);
+)sql";
+
 void hashStoredPasswords(SqliteDatabase &db) {
     std::vector<std::pair<std::int64_t, std::string>> users;
     {
@@ -391,6 +467,7 @@ constexpr Migration kMigrations[] = {
     {2, kMigration2},
     {3, kMigration3},
     {4, kMigration4, hashStoredPasswords},
+    {5, kMigration5Documents},
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 

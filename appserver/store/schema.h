@@ -6,7 +6,7 @@ namespace varnel::store {
 
 // PRAGMA user_version of a database this build creates; PRAGMA application_id marks the file
 // as ours so a foreign database is never migrated.
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 inline constexpr int kApplicationId = 0x564E4C53; // "VNLS"
 
 // Connection settings every store connection needs, including the SQL functions the part

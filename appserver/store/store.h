@@ -112,6 +112,13 @@ struct Order {
     std::vector<OrderLine> lines;
 };
 
+// One customer's statement made `movements` documents long instead of its demo year's 40 to
+// 80 (the customer must have a user), for tests and benchmarks of long statements.
+struct DemoStatement {
+    std::int32_t customer = 0;
+    std::size_t movements = 0;
+};
+
 // Writes a new store database filled with generated demo data: the same `parts` and `seed` give
 // the same file. Refuses to overwrite an existing file; `parts` must be at least 6. A
 // postgresql:// location gets the same data, generated into an SQLite file and copied (see
@@ -149,6 +156,10 @@ struct Order {
 //   overdue        customer 1: "Vadesi geçmiş 12.450,75 TL borcunuz bulunmaktadır. (45 gün)";
 //                  customer 2: nothing overdue (empty text)
 //   baskets, orders empty
+//   account documents      for every customer with a user, 40 to 80 dated 2025-12-01 to
+//                          2026-11-30: sales invoices (the fifth document a return invoice),
+//                          collections (about a third by card, virtual-POS serials from
+//                          10001), payments and transfers
 //   pictures       320×240 JPEG pictures, one per part group, shared by the group's parts that
 //                  have one (RESIM 1); for the picture rules of the client:
 //                  STOK_STOKNO 1, 4 and 6: a JPEG picture of more than 1200 bytes
@@ -156,6 +167,7 @@ struct Order {
 //                  STOK_STOKNO 3: a JPEG picture of fewer than 1200 bytes (too short for the web)
 //                  STOK_STOKNO 5: 1200 bytes or more that are no picture: an HTML error page,
 //                                 served on the web site as text/html
-void createDemoDatabase(const std::string &path, std::size_t parts = 50000, std::uint64_t seed = 1);
+void createDemoDatabase(const std::string &path, std::size_t parts = 50000, std::uint64_t seed = 1,
+                        const DemoStatement &statement = {});
 
 } // namespace varnel::store

@@ -6,6 +6,7 @@
 #include "basket.h"
 #include "catalogue.h"
 #include "clock.h"
+#include "documents.h"
 #include "orders.h"
 #include "pool.h"
 
@@ -18,7 +19,7 @@ namespace varnel::store {
 struct Stores {
     Stores(const std::string &location, const Clock &clock)
         : pool(location), accounts(pool, clock), catalogue(pool), basket(pool, clock),
-          orders(pool, clock) {}
+          orders(pool, clock), documents(pool) {}
     Stores(const Stores &) = delete;
     Stores &operator=(const Stores &) = delete;
 
@@ -27,6 +28,7 @@ struct Stores {
     CatalogueStore catalogue;
     BasketStore basket;
     OrderStore orders;
+    DocumentStore documents;
 };
 
 // Opens an existing store (see Pool): an SQLite file or a postgresql:// location.

@@ -102,6 +102,9 @@ std::chrono::system_clock::time_point localTime(int year, int month, int day, in
 
 void backToPlainPasswords(const RawDb &db,
                           const std::vector<std::pair<std::string, std::string>> &passwords) {
+    // The account documents came later (schema 5); a schema 3 store has none of them.
+    db.exec("PRAGMA foreign_keys = OFF; DROP TABLE card_payments; DROP TABLE collection_items; "
+            "DROP TABLE invoice_lines; DROP TABLE invoices; DROP TABLE account_documents");
     db.exec("PRAGMA foreign_keys = OFF; DROP TABLE sessions; "
             "ALTER TABLE users ADD COLUMN password TEXT NOT NULL DEFAULT ''; "
             "ALTER TABLE users DROP COLUMN password_hash");

@@ -55,7 +55,8 @@ std::chrono::system_clock::time_point localTime(int year, int month, int day, in
                                                 int minute, int second);
 
 // Gives a database the users of schema 3 back: plain passwords (empty, but for the named
-// users) instead of hashes, and no sessions table. The schema version is left to the caller.
+// users) instead of hashes, no sessions table and none of the later tables. The schema
+// version is left to the caller.
 void backToPlainPasswords(const RawDb &db,
                           const std::vector<std::pair<std::string, std::string>> &passwords = {});
 
