@@ -31,6 +31,8 @@ GridColumns collectionColumns() {
         c.field = QString::fromUtf8(r.field);
         c.shown = r.shown;
         c.offered = r.offered;
+        if (c.field == QLatin1String("Tutar") || c.field == QLatin1String("Döviz Tutar"))
+            c.display = ColumnDisplay::Number;
         columns.append(c);
     }
     return columns;
@@ -75,6 +77,7 @@ void CollectionWindow::load(std::int32_t id) {
     m_serial = answer ? answer->second : 0;
     if (answer)
         m_grid->setTable(answer->first);
+    m_grid->applyWeightedLayout(width());
     m_pdf->setVisible(m_serial > 0);
 }
 

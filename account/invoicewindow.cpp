@@ -70,6 +70,9 @@ GridColumns invoiceColumns() {
         c.caption = QString::fromUtf8(r.caption);
         c.shown = r.show == Shown;
         c.offered = r.show != Never;
+        for (const char *amount : {"MIKTAR", "FIYAT", "TUTAR", "VERGI", "INDIRIM", "MASRAF"})
+            if (c.field.contains(QLatin1String(amount)))
+                c.display = ColumnDisplay::Number; // kept wide enough for its figures
         columns.append(c);
     }
     return columns;

@@ -20,9 +20,12 @@ namespace {
 GridColumns columnsOf(std::initializer_list<const char *> shown,
                       std::initializer_list<const char *> hidden = {}) {
     GridColumns columns;
+    const QStringList amounts{"VERGI", "NETTUTAR", "TUTAR", "MIKTAR", "TLVERGI"};
     for (const char *field : shown) {
         GridColumn c;
         c.field = QString::fromLatin1(field);
+        if (amounts.contains(c.field))
+            c.display = ColumnDisplay::Number; // wide enough for the footer's sums
         columns.append(c);
     }
     for (const char *field : hidden) {
@@ -102,6 +105,7 @@ void ReportsWindow::showReport() {
             return std::make_shared<const DataTable>(std::move(rows));
         });
     grid->setTable(answer ? *answer : std::make_shared<const DataTable>());
+    grid->applyWeightedLayout(width());
     if (!answer)
         return m_calls.report(answer);
     if (!orders && grid->model()->rowCount() > 0)

@@ -18,22 +18,34 @@ namespace varnel {
 namespace {
 
 GridColumns statementColumns() {
-    auto column = [](const char *field, const char *caption, bool shown = true, bool offered = true) {
+    auto column = [](const char *field, const char *caption, int weight = 1,
+                     ColumnDisplay display = ColumnDisplay::Text) {
         GridColumn c;
         c.field = QString::fromLatin1(field);
         c.caption = QString::fromUtf8(caption);
-        c.shown = shown;
-        c.offered = offered;
+        c.weight = weight;
+        c.display = display;
         return c;
     };
+    auto never = [&](const char *field) {
+        GridColumn c = column(field, "");
+        c.shown = c.offered = false;
+        return c;
+    };
+    const auto amount = ColumnDisplay::Number;
     GridColumn side = column("D", "");
     side.centred = true;
-    return {column("CARINO", "", false, false), column("TARIH", "Tarih"),
-            column("TURADI", "Tür Adı"),        column("EVRAK", "Evrak No"),
-            column("BORC", "Borç"),             column("ALACAK", "Alacak"),
-            column("KUR", "Kur"),               column("BAKIYE", "Bakiye"),
-            side,                               column("IDNO", "", false, false),
-            column("ACIKLAMA", "Açıklama")};
+    return {never("CARINO"),
+            column("TARIH", "Tarih", 2),
+            column("TURADI", "Tür Adı", 3),
+            column("EVRAK", "Evrak No", 2),
+            column("BORC", "Borç", 2, amount),
+            column("ALACAK", "Alacak", 2, amount),
+            column("KUR", "Kur"),
+            column("BAKIYE", "Bakiye", 2, amount),
+            side,
+            never("IDNO"),
+            column("ACIKLAMA", "Açıklama", 4)};
 }
 
 } // namespace
@@ -64,6 +76,16 @@ StatementPage::StatementPage(const PageContext &context, QWidget *parent)
     connect(m_grid, &DataGrid::rowActivated, this, [this] { openFocusedDocument(); });
 }
 
+void StatementPage::windowWidthChanged(int width) {
+    m_windowWidth = width;
+    layoutColumns();
+}
+
+void StatementPage::layoutColumns() {
+    if (m_windowWidth > 0 && !m_grid->updatesSuspended())
+        m_grid->applyWeightedLayout(m_windowWidth);
+}
+
 void StatementPage::applyUserKind(int) { rememberGridLayout(*m_grid, m_context.session); }
 
 void StatementPage::shown() {
@@ -84,6 +106,7 @@ void StatementPage::shown() {
         [this](const CallResult<std::shared_ptr<const DataTable>> &result) {
             // A statement that could not be read is not shown as if it were the current one.
             m_grid->setTable(result ? *result : std::make_shared<const DataTable>());
+            layoutColumns();
             emit loaded();
         });
 }

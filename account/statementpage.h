@@ -24,6 +24,9 @@ public:
     void shown() override;
     // The signed-in user is known now: its remembered columns.
     void applyUserKind(int kind) override;
+    // Wider than DataGrid::kWideWindow the columns share the width by weight, else they fit
+    // their contents.
+    void windowWidthChanged(int width) override;
     // "Hareket İncele", Enter or a double-click: the focused row's document.
     void openFocusedDocument();
 
@@ -31,6 +34,7 @@ signals:
     void loaded(); // a load ended, with rows or without
 
 private:
+    void layoutColumns();
     void showInvoice(std::int32_t id);
     void showCollection(std::int32_t id);
 
@@ -38,6 +42,7 @@ private:
     DataGrid *m_grid;
     QMenu *m_menu;
     LoadSequence m_loads;
+    int m_windowWidth = 0;
 };
 
 } // namespace varnel
