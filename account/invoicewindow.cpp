@@ -70,6 +70,8 @@ GridColumns invoiceColumns() {
         c.caption = QString::fromUtf8(r.caption);
         c.shown = r.show == Shown;
         c.offered = r.show != Never;
+        // The part's name and model are the long texts of a line.
+        c.weight = c.field == QLatin1String("STOKADI") ? 3 : c.field == QLatin1String("MODEL") ? 2 : 1;
         for (const char *amount : {"MIKTAR", "FIYAT", "TUTAR", "VERGI", "INDIRIM", "MASRAF"})
             if (c.field.contains(QLatin1String(amount)))
                 c.display = ColumnDisplay::Number; // kept wide enough for its figures

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -77,6 +78,7 @@ ReportsWindow::ReportsWindow(const ServerCalls &calls, const TSonucBilgisi &sess
     m_orders->setFooterSummary(QStringLiteral("TARIH"), DataGrid::Summary::Count);
     m_orders->setFooterSummary(QStringLiteral("TUTAR"), DataGrid::Summary::Sum);
     m_orders->groupBy(QStringLiteral("SATICIADI"));
+    m_orders->view()->verticalHeader()->show(); // the row indicator: + and − on group rows
     m_stock = reportGrid("stokGrid",
                          columnsOf({"BARKOD", "KOD", "ADI", "DEPARTMAN", "MIKTAR", "NETTUTAR",
                                     "TLVERGI", "TUTAR"}),

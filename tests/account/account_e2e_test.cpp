@@ -201,6 +201,31 @@ private slots:
         QVERIFY(pages.first().size() > 500);
     }
 
+    // The customer selection's report menu: a server-rendered report saved and opened.
+    void serverReportSavedAndOpened() {
+        auto &accounts = m_server->stores().accounts;
+        const TSonucBilgisi salesperson = accounts.workstationAccount("DEMO-SATICI").value().session;
+        test::PageSurroundings around(test::loopbackContext(m_server->port(), m_server->webPort()),
+                                      salesperson, accounts.openSession(salesperson.FSirano));
+        test::MessageBoxAnswerer answerer;
+        m_viewer.opened.clear();
+        const QString folder = m_folder.filePath(QStringLiteral("Belgeler"));
+        const QDate day(2026, 11, 30);
+        QVERIFY(openServerReport(around.calls, nullptr, around.session, 6, 1, QStringLiteral("."),
+                                 day, day, folder));
+        const QString file = QDir(folder).filePath(QStringLiteral("rapor7.pdf"));
+        QCOMPARE(m_viewer.opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.read(5), QByteArray("%PDF-"));
+        // An unknown report number: told, no file, nothing opened.
+        QVERIFY(!openServerReport(around.calls, nullptr, around.session, 8, 0, QStringLiteral("."),
+                                  day, day, folder));
+        QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("rapor8.pdf"))));
+        QCOMPARE(answerer.texts(), QStringList{pdfOutcomeMessage(PdfOutcome::Empty, {})});
+        QCOMPARE(m_viewer.opened.size(), 1);
+    }
+
     void reportsOfASalesperson() {
         // An order of BAYI, whom SATICI serves, placed today.
         auto stores = store::openStores(m_db);
