@@ -46,7 +46,7 @@ public slots:
     void open(const QUrl &url) { opened << url; }
 };
 
-class AccountEndToEndTest : public QObject {
+class DocumentsEndToEndTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_folder;
@@ -289,5 +289,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AccountEndToEndTest)
-#include "account_e2e_test.moc"
+QTEST_MAIN(DocumentsEndToEndTest)
+#include "documents_e2e_test.moc"
