@@ -20,10 +20,10 @@ GridColumns collectionColumns() {
         const char *field;
         bool shown, offered;
     } rows[] = {
-        {"Tarih", true, true},      {"Türü", true, true},   {"Cins", true, true},
-        {"Vade", true, true},       {"Tutar", true, true},  {"Açıklama", true, true},
-        {"EvrakNo", false, true},   {"Ref", false, true},   {"Saat", false, true},
-        {"Kur", false, false},      {"KurTL", false, false}, {"Döviz Tutar", false, false},
+        {"Tarih", true, true},    {"Türü", true, true},    {"Cins", true, true},
+        {"Vade", true, true},     {"Tutar", true, true},   {"Açıklama", true, true},
+        {"EvrakNo", false, true}, {"Ref", false, true},    {"Saat", false, true},
+        {"Kur", false, false},    {"KurTL", false, false}, {"Döviz Tutar", false, false},
     };
     GridColumns columns;
     for (const auto &r : rows) {

@@ -15,7 +15,7 @@ class ServerCalls;
 // payment when it has one.
 class CollectionWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     CollectionWindow(const ServerCalls &calls, QWidget *parent = nullptr);
 
     // Reads document `id`'s rows and its virtual-POS serial; a failure is told and leaves the
@@ -30,7 +30,7 @@ public:
     // "PDF Al": the receipt downloaded into the documents folder and opened.
     void downloadReceipt();
 
-private:
+  private:
     const ServerCalls &m_calls;
     DataGrid *m_grid;
     QPushButton *m_pdf;

@@ -29,24 +29,43 @@ GridColumns invoiceColumns() {
         const char *field, *caption;
         Show show;
     } rows[] = {
-        {"OEMNO", "Oem No", Shown}, {"STOKADI", "Açıklama", Shown},
-        {"FINISHKOD", "Finish Kod", Shown}, {"MARKA", "Marka", Shown}, {"MODEL", "Model", Shown},
-        {"ANAGRUP", "Ana Grup", Shown}, {"OZELKOD", "Özel Kod", Hidden}, {"BIRIM", "Birim", Shown},
-        {"BARKOD", "Barkod", Hidden}, {"STOKHAR_HAREKETTARIHI", "Tarih", Hidden},
-        {"STOKHAR_HAREKETTIPI2", "Türü", Hidden}, {"EVRAKNO", "Evrak No", Hidden},
-        {"STOKHAR_MIKTAR", "Miktar", Shown}, {"STOKHAR_TLBIRIMFIYATI", "Birim Fiyat", Shown},
-        {"STOKHAR_TLVERGI", "Vergi", Hidden}, {"STOKHAR_TLTUTAR", "Tutar", Shown},
-        {"STOKHAR_INDIRIM1", "%İnd1 ", Shown}, {"STOKHAR_INDIRIM2", "%İnd2", Shown},
-        {"STOKHAR_INDIRIM3", "%İnd3", Never}, {"STOKHAR_INDIRIM4", "%İnd4", Never},
-        {"STOKHAR_INDIRIM5", "%İnd5", Never}, {"STOKHAR_INDIRIM6", "%İnd6", Never},
-        {"STOKHAR_INDIRIM7", "%İnd7", Never}, {"STOKHAR_INDIRIM8", "%İnd8", Never},
+        {"OEMNO", "Oem No", Shown},
+        {"STOKADI", "Açıklama", Shown},
+        {"FINISHKOD", "Finish Kod", Shown},
+        {"MARKA", "Marka", Shown},
+        {"MODEL", "Model", Shown},
+        {"ANAGRUP", "Ana Grup", Shown},
+        {"OZELKOD", "Özel Kod", Hidden},
+        {"BIRIM", "Birim", Shown},
+        {"BARKOD", "Barkod", Hidden},
+        {"STOKHAR_HAREKETTARIHI", "Tarih", Hidden},
+        {"STOKHAR_HAREKETTIPI2", "Türü", Hidden},
+        {"EVRAKNO", "Evrak No", Hidden},
+        {"STOKHAR_MIKTAR", "Miktar", Shown},
+        {"STOKHAR_TLBIRIMFIYATI", "Birim Fiyat", Shown},
+        {"STOKHAR_TLVERGI", "Vergi", Hidden},
+        {"STOKHAR_TLTUTAR", "Tutar", Shown},
+        {"STOKHAR_INDIRIM1", "%İnd1 ", Shown},
+        {"STOKHAR_INDIRIM2", "%İnd2", Shown},
+        {"STOKHAR_INDIRIM3", "%İnd3", Never},
+        {"STOKHAR_INDIRIM4", "%İnd4", Never},
+        {"STOKHAR_INDIRIM5", "%İnd5", Never},
+        {"STOKHAR_INDIRIM6", "%İnd6", Never},
+        {"STOKHAR_INDIRIM7", "%İnd7", Never},
+        {"STOKHAR_INDIRIM8", "%İnd8", Never},
         {"STOKHAR_DOVIZBIRIMFIYATI", "Döviz Birim Fiyat", Never},
-        {"STOKHAR_DOVIZVERGI", "Döviz Vergi", Never}, {"STOKHAR_DOVIZTUTAR", "Döviz Tutar", Never},
-        {"IRSALIYEEVRAKNO", "İrsaliye No", Hidden}, {"STOKHAR_IRSTARIHI", "İrsaliye Tarihi", Hidden},
-        {"KDV", "Kdv", Shown}, {"STOKHAR_PARTI", "Parti", Never}, {"STOKHAR_BEDEN", "Beden", Never},
-        {"STOKHAR_RENK", "Renk", Never}, {"SATIRACIKLMASI", "Açıklama", Hidden},
+        {"STOKHAR_DOVIZVERGI", "Döviz Vergi", Never},
+        {"STOKHAR_DOVIZTUTAR", "Döviz Tutar", Never},
+        {"IRSALIYEEVRAKNO", "İrsaliye No", Hidden},
+        {"STOKHAR_IRSTARIHI", "İrsaliye Tarihi", Hidden},
+        {"KDV", "Kdv", Shown},
+        {"STOKHAR_PARTI", "Parti", Never},
+        {"STOKHAR_BEDEN", "Beden", Never},
+        {"STOKHAR_RENK", "Renk", Never},
+        {"SATIRACIKLMASI", "Açıklama", Hidden},
         {"STOKHAR_TOPLAMINDIRIM", "İndirim Tutarı", Shown},
-        {"STOKHAR_MASRAF1", "%Masraf1", Never}, {"STOKHAR_MASRAF2", "%Masraf2", Never},
+        {"STOKHAR_MASRAF1", "%Masraf1", Never},
+        {"STOKHAR_MASRAF2", "%Masraf2", Never},
         {"STOKHAR_TOPLAMMASRAF", "Masraf Toplamı", Shown},
         {"STOKHAR_DOVIZTOPLAMINDIRIM", "Döviz İndirim Tutar", Never},
         {"STOKHAR_DOVIZTOPLAMMASRAF", "Döviz Masraf Tutarı", Never},
@@ -54,14 +73,25 @@ GridColumns invoiceColumns() {
         {"STOKHAR_NETTLBIRIMFIYATI", "Net Birim Fiyat", Shown},
         {"STOKHAR_NETDOVIZBIRIMFIYATI", "Net Döviz Birim Fiyat", Never},
         {"STOKHAR_NETTLTUTAR", "Net Tutar", Shown},
-        {"STOKHAR_NETDOVIZTUTAR", "Net Döviz Tutar", Never}, {"STOKHAR_KURTL", "KurTL", Never},
-        {"STOKHAR_VADE", "Vade(Gün)", Hidden}, {"SIPARISTIPI", "", Never},
-        {"SIPARISEVRAKNO", "Sipariş EvrakNo", Hidden}, {"SIPARISTARIHI", "Sipariş Tarihi", Hidden},
-        {"IRSALIYETIPINO", "", Never}, {"IRSALIYETIP2", "İrsaliye Tipi", Hidden},
-        {"STOKCARIKOD", "", Never}, {"SUBE_NO", "", Never}, {"STOKHAR_CARINO", "", Never},
-        {"KUR_KURSIMGE", "", Never}, {"SATICIADI", "Satıcısı", Never},
-        {"URETICIKODU", "", Never}, {"DPKOD", "", Never}, {"ENADI", "", Never},
-        {"PKOD", "", Never}, {"BELGENO", "", Never}, {"IDNO", "", Never},
+        {"STOKHAR_NETDOVIZTUTAR", "Net Döviz Tutar", Never},
+        {"STOKHAR_KURTL", "KurTL", Never},
+        {"STOKHAR_VADE", "Vade(Gün)", Hidden},
+        {"SIPARISTIPI", "", Never},
+        {"SIPARISEVRAKNO", "Sipariş EvrakNo", Hidden},
+        {"SIPARISTARIHI", "Sipariş Tarihi", Hidden},
+        {"IRSALIYETIPINO", "", Never},
+        {"IRSALIYETIP2", "İrsaliye Tipi", Hidden},
+        {"STOKCARIKOD", "", Never},
+        {"SUBE_NO", "", Never},
+        {"STOKHAR_CARINO", "", Never},
+        {"KUR_KURSIMGE", "", Never},
+        {"SATICIADI", "Satıcısı", Never},
+        {"URETICIKODU", "", Never},
+        {"DPKOD", "", Never},
+        {"ENADI", "", Never},
+        {"PKOD", "", Never},
+        {"BELGENO", "", Never},
+        {"IDNO", "", Never},
     };
     GridColumns columns;
     for (const auto &r : rows) {
@@ -71,7 +101,9 @@ GridColumns invoiceColumns() {
         c.shown = r.show == Shown;
         c.offered = r.show != Never;
         // The part's name and model are the long texts of a line.
-        c.weight = c.field == QLatin1String("STOKADI") ? 3 : c.field == QLatin1String("MODEL") ? 2 : 1;
+        c.weight = c.field == QLatin1String("STOKADI") ? 3
+                   : c.field == QLatin1String("MODEL") ? 2
+                                                       : 1;
         for (const char *amount : {"MIKTAR", "FIYAT", "TUTAR", "VERGI", "INDIRIM", "MASRAF"})
             if (c.field.contains(QLatin1String(amount)))
                 c.display = ColumnDisplay::Number; // kept wide enough for its figures
@@ -95,8 +127,8 @@ constexpr struct {
     TotalsBox::Row row;
     const char *field;
 } kTotals[] = {
-    {TotalsBox::Total, "TOPLAM"},     {TotalsBox::Discount, "TOPLAMINDIRIM"},
-    {TotalsBox::Subtotal, "MATRAH"},  {TotalsBox::Tax, "KDVTUTAR"},
+    {TotalsBox::Total, "TOPLAM"},        {TotalsBox::Discount, "TOPLAMINDIRIM"},
+    {TotalsBox::Subtotal, "MATRAH"},     {TotalsBox::Tax, "KDVTUTAR"},
     {TotalsBox::GrandTotal, "KDVDAHIL"},
 };
 
@@ -116,7 +148,8 @@ QGroupBox *factsBox(QWidget *parent) {
 
 } // namespace
 
-InvoiceWindow::InvoiceWindow(const ServerCalls &calls, const TSonucBilgisi &session, QWidget *parent)
+InvoiceWindow::InvoiceWindow(const ServerCalls &calls, const TSonucBilgisi &session,
+                             QWidget *parent)
     : QDialog(parent), m_calls(calls), m_session(session) {
     setObjectName(QStringLiteral("ayrinti_fatura"));
     setWindowTitle(QStringLiteral("Evrak Ayrıntısı"));
@@ -153,15 +186,19 @@ InvoiceWindow::InvoiceWindow(const ServerCalls &calls, const TSonucBilgisi &sess
     }
 }
 
-QLabel *InvoiceWindow::valueLabel(const QString &name) const { return findChild<QLabel *>(name); }
+QLabel *InvoiceWindow::valueLabel(const QString &name) const {
+    return findChild<QLabel *>(name);
+}
 
 void InvoiceWindow::load(std::int32_t id) {
     // One connection for both: a server that is down costs one wait and one message.
     auto answer = m_calls.onMain([customer = m_session.FCARINO, id](TServerMethods1Client &client) {
         DataTable lines = client.FaturaGetir(customer, id);
         DataTable footer = client.FaturaAltGetir(id);
-        expectColumns(footer, {{"TOPLAM", CellRead::Number}, {"TOPLAMINDIRIM", CellRead::Number},
-                               {"MATRAH", CellRead::Number}, {"KDVTUTAR", CellRead::Number},
+        expectColumns(footer, {{"TOPLAM", CellRead::Number},
+                               {"TOPLAMINDIRIM", CellRead::Number},
+                               {"MATRAH", CellRead::Number},
+                               {"KDVTUTAR", CellRead::Number},
                                {"KDVDAHIL", CellRead::Number}});
         return std::pair{std::make_shared<const DataTable>(std::move(lines)),
                          std::make_shared<const DataTable>(std::move(footer))};
@@ -178,7 +215,8 @@ void InvoiceWindow::showFacts() {
     const bool any = lines.rowCount() > 0;
     for (const Fact &f : kFacts)
         valueLabel(QString::fromLatin1(f.name))
-            ->setText(any ? lines.displayText(0, lines.columnOf(QString::fromLatin1(f.field))) : QString());
+            ->setText(any ? lines.displayText(0, lines.columnOf(QString::fromLatin1(f.field)))
+                          : QString());
     const bool totals = m_footer && m_footer->rowCount() > 0;
     for (const auto &t : kTotals)
         m_totals->setValue(t.row, formatAmount(totals ? cellNumber(*m_footer, 0, t.field) : 0.0));

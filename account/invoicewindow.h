@@ -19,8 +19,9 @@ struct TSonucBilgisi;
 // "Evrak Ayrıntısı": an invoice's lines, its header facts and its totals.
 class InvoiceWindow : public QDialog {
     Q_OBJECT
-public:
-    InvoiceWindow(const ServerCalls &calls, const TSonucBilgisi &session, QWidget *parent = nullptr);
+  public:
+    InvoiceWindow(const ServerCalls &calls, const TSonucBilgisi &session,
+                  QWidget *parent = nullptr);
 
     // Reads the lines and the totals of invoice `id`; a failure is told and leaves them empty.
     void load(std::int32_t id);
@@ -32,10 +33,10 @@ public:
     TotalsBox *totals() const { return m_totals; }
     QPushButton *excelButton() const { return m_excel; }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent *event) override;
 
-private:
+  private:
     void showFacts();
 
     const ServerCalls &m_calls;

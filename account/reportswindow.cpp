@@ -7,10 +7,10 @@
 
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -79,10 +79,10 @@ ReportsWindow::ReportsWindow(const ServerCalls &calls, const TSonucBilgisi &sess
     m_orders->setFooterSummary(QStringLiteral("TUTAR"), DataGrid::Summary::Sum);
     m_orders->groupBy(QStringLiteral("SATICIADI"));
     m_orders->view()->verticalHeader()->show(); // the row indicator: + and − on group rows
-    m_stock = reportGrid("stokGrid",
-                         columnsOf({"BARKOD", "KOD", "ADI", "DEPARTMAN", "MIKTAR", "NETTUTAR",
-                                    "TLVERGI", "TUTAR"}),
-                         m_tabs);
+    m_stock = reportGrid(
+        "stokGrid",
+        columnsOf({"BARKOD", "KOD", "ADI", "DEPARTMAN", "MIKTAR", "NETTUTAR", "TLVERGI", "TUTAR"}),
+        m_tabs);
     for (const char *field : {"MIKTAR", "NETTUTAR", "TLVERGI", "TUTAR"})
         m_stock->setFooterSummary(QString::fromLatin1(field), DataGrid::Summary::Sum);
     m_tabs->addTab(m_orders, QStringLiteral("Alınan Siparişler"));
@@ -102,8 +102,10 @@ void ReportsWindow::showReport() {
             if (orders)
                 expectColumns(rows, {{"TUTAR", CellRead::Number}, {"SATICIADI", CellRead::Text}});
             else
-                expectColumns(rows, {{"MIKTAR", CellRead::Number}, {"NETTUTAR", CellRead::Number},
-                                     {"TLVERGI", CellRead::Number}, {"TUTAR", CellRead::Number}});
+                expectColumns(rows, {{"MIKTAR", CellRead::Number},
+                                     {"NETTUTAR", CellRead::Number},
+                                     {"TLVERGI", CellRead::Number},
+                                     {"TUTAR", CellRead::Number}});
             return std::make_shared<const DataTable>(std::move(rows));
         });
     grid->setTable(answer ? *answer : std::make_shared<const DataTable>());

@@ -17,7 +17,7 @@ struct TSonucBilgisi;
 // a date range, as the server computes them.
 class ReportsWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     ReportsWindow(const ServerCalls &calls, const TSonucBilgisi &session, const QDate &today,
                   QWidget *parent = nullptr);
 
@@ -32,7 +32,7 @@ public:
     // tab empty, so that no earlier range's rows stand as its answer.
     void showReport();
 
-private:
+  private:
     const ServerCalls &m_calls;
     const TSonucBilgisi &m_session;
     QDateEdit *m_first;

@@ -86,7 +86,9 @@ void StatementPage::layoutColumns() {
         m_grid->applyWeightedLayout(m_windowWidth);
 }
 
-void StatementPage::applyUserKind(int) { rememberGridLayout(*m_grid, m_context.session); }
+void StatementPage::applyUserKind(int) {
+    rememberGridLayout(*m_grid, m_context.session);
+}
 
 void StatementPage::shown() {
     PageLoadParts parts;
@@ -119,9 +121,12 @@ void StatementPage::openFocusedDocument() {
     const auto r = std::size_t(row);
     const auto id = std::int32_t(cellNumber(*table, r, "IDNO"));
     switch (documentKindOf(cellText(*table, r, "TURADI"))) {
-    case DocumentKind::Invoice: return showInvoice(id);
-    case DocumentKind::Collection: return showCollection(id);
-    case DocumentKind::None: return;
+    case DocumentKind::Invoice:
+        return showInvoice(id);
+    case DocumentKind::Collection:
+        return showCollection(id);
+    case DocumentKind::None:
+        return;
     }
 }
 

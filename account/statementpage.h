@@ -15,7 +15,7 @@ class DataGrid;
 // the tab is shown; a row opens its invoice or collection.
 class StatementPage : public Page {
     Q_OBJECT
-public:
+  public:
     StatementPage(const PageContext &context, QWidget *parent = nullptr);
 
     DataGrid *grid() const { return m_grid; }
@@ -30,10 +30,10 @@ public:
     // "Hareket İncele", Enter or a double-click: the focused row's document.
     void openFocusedDocument();
 
-signals:
+  signals:
     void loaded(); // a load ended, with rows or without
 
-private:
+  private:
     void layoutColumns();
     void showInvoice(std::int32_t id);
     void showCollection(std::int32_t id);

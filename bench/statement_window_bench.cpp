@@ -44,7 +44,8 @@ double showStatement(MainWindow &window, int &rows) {
     QElapsedTimer clock;
     PaintWatch watch(clock, false);
     // Only the paint after the answer is in counts: the tab shows its empty grid first.
-    const auto armed = QObject::connect(page, &StatementPage::loaded, page, [&] { watch.armed = true; });
+    const auto armed =
+        QObject::connect(page, &StatementPage::loaded, page, [&] { watch.armed = true; });
     page->grid()->view()->viewport()->installEventFilter(&watch);
     clock.start();
     tabs->setCurrentWidget(page);
@@ -90,12 +91,15 @@ int main(int argc, char **argv) {
         repaint.push_back(repaintOnly(window.page<StatementPage>()));
     }
     const double b = median(bare), p = median(repaint), s = median(shown), goal = 2 * (b + p);
-    std::printf("statement of %zu movements (grid %d rows), window %dx%d, median of %d runs after one warm-up\n",
+    std::printf("statement of %zu movements (grid %d rows), window %dx%d, median of %d runs after "
+                "one warm-up\n",
                 bareRows, rows, window.width(), window.height(), kRuns);
-    std::printf("CariEkstreVer call, decode and running balance: %.2f ms; one repaint of the rows: %.2f ms\n", b, p);
+    std::printf("CariEkstreVer call, decode and running balance: %.2f ms; one repaint of the rows: "
+                "%.2f ms\n",
+                b, p);
     std::printf("\"Cari Ekstre\" chosen → rows painted: %.2f ms\n", s);
-    std::printf("ratio %.2f× of call + repaint; goal 2 × (call + repaint) = %.2f ms: %s\n", s / (b + p), goal,
-                s <= goal ? "met" : "not met");
+    std::printf("ratio %.2f× of call + repaint; goal 2 × (call + repaint) = %.2f ms: %s\n",
+                s / (b + p), goal, s <= goal ? "met" : "not met");
     // A picture of the tab as measured, to look at the layout at this width.
     if (const QString shot = qEnvironmentVariable("VARNEL_BENCH_SHOT"); !shot.isEmpty())
         window.grab().save(shot);

@@ -42,7 +42,11 @@ DateDialog::DateDialog(const QDate &today, bool twoDates, QWidget *parent) : QDi
     m_first->setFocus();
 }
 
-QDate DateDialog::first() const { return m_first->date(); }
-QDate DateDialog::second() const { return m_second->date(); }
+QDate DateDialog::first() const {
+    return m_first->date();
+}
+QDate DateDialog::second() const {
+    return m_second->date();
+}
 
 } // namespace varnel

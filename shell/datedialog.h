@@ -18,7 +18,7 @@ QDateEdit *makeDatePicker(const QDate &today, QWidget *parent);
 // "Tarih Seç": one or two dates, both starting at `today`, closed with "Seç".
 class DateDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     DateDialog(const QDate &today, bool twoDates, QWidget *parent = nullptr);
 
     QDate first() const;
@@ -26,7 +26,7 @@ public:
     QDateEdit *firstPicker() const { return m_first; }
     QDateEdit *secondPicker() const { return m_second; }
 
-private:
+  private:
     QDateEdit *m_first;
     QDateEdit *m_second;
 };

@@ -103,19 +103,24 @@ QString pdfOutcomeMessage(PdfOutcome outcome, const QString &path) {
     const QString shown = QDir::toNativeSeparators(path);
     switch (outcome) {
     case PdfOutcome::Saved:
-    case PdfOutcome::Ready: return {};
+    case PdfOutcome::Ready:
+        return {};
     case PdfOutcome::NoFolder:
         return QStringLiteral("Belgeler klasörü bulunamadı, belge indirilemedi.");
     case PdfOutcome::FolderUnusable:
         return QStringLiteral("Belgeler klasörü oluşturulamadı, belge indirilemedi.");
-    case PdfOutcome::BadName: return QStringLiteral("Belgenin dosya adı geçersiz, belge indirilemedi.");
+    case PdfOutcome::BadName:
+        return QStringLiteral("Belgenin dosya adı geçersiz, belge indirilemedi.");
     case PdfOutcome::StaleKept:
         return QStringLiteral("Eski belge silinemedi: %1").arg(shown);
-    case PdfOutcome::Empty: return QStringLiteral("Sunucuda bu belge bulunamadı.");
+    case PdfOutcome::Empty:
+        return QStringLiteral("Sunucuda bu belge bulunamadı.");
     case PdfOutcome::Incomplete:
         return QStringLiteral("Belge eksik geldi ve kaydedilmedi, lütfen tekrar deneyiniz.");
-    case PdfOutcome::NotPdf: return QStringLiteral("Sunucudan gelen belge bir PDF dosyası değil.");
-    case PdfOutcome::WriteFailed: return QStringLiteral("Belge kaydedilemedi: %1").arg(shown);
+    case PdfOutcome::NotPdf:
+        return QStringLiteral("Sunucudan gelen belge bir PDF dosyası değil.");
+    case PdfOutcome::WriteFailed:
+        return QStringLiteral("Belge kaydedilemedi: %1").arg(shown);
     }
     return {};
 }
@@ -161,7 +166,8 @@ bool openServerReport(const ServerCalls &calls, QWidget *owner, const TSonucBilg
         calls, owner, folder, reportFileName(report, customer),
         [=, requester = session.FSirano, name = salesperson.toStdString(), from = dayCount(first),
          to = dayCount(second)](TServerMethods1Client &client, std::int64_t &announced) {
-            return client.RaporGetir(report, report, requester, customer, name, from, to, announced);
+            return client.RaporGetir(report, report, requester, customer, name, from, to,
+                                     announced);
         });
 }
 

@@ -39,7 +39,7 @@ class AccountLoadsTest : public QObject {
     QTemporaryDir m_folder;
     std::optional<test::DemoDealer> m_dealer;
 
-private slots:
+  private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         m_dealer.emplace(m_folder.path().toStdString(), 500);
@@ -60,7 +60,8 @@ private slots:
         QCOMPARE(resets.size(), 1);
         QVERIFY(page.grid()->isEnabled());
         QVERIFY(!page.grid()->updatesSuspended());
-        const std::size_t stored = m_dealer->store->documents.statement(m_dealer->session.FCARINO).rowCount();
+        const std::size_t stored =
+            m_dealer->store->documents.statement(m_dealer->session.FCARINO).rowCount();
         QCOMPARE(std::size_t(page.grid()->model()->rowCount()), stored);
     }
 
@@ -94,12 +95,15 @@ private slots:
         request.customer = m_dealer->session.FCARINO;
         request.deliveryKind = std::int32_t(stores.orders.deliveryKinds().integer(0, 0));
         request.cargoKind = std::int32_t(stores.orders.cargoKinds().integer(0, 0));
-        request.cargoCompany = std::int32_t(stores.orders.cargoCompanies(request.cargoKind).integer(0, 0));
+        request.cargoCompany =
+            std::int32_t(stores.orders.cargoCompanies(request.cargoKind).integer(0, 0));
         request.placedBy = m_dealer->session.FSirano;
         QVERIFY(stores.orders.place(request));
 
-        const TSonucBilgisi salesperson = stores.accounts.workstationAccount("DEMO-SATICI").value().session;
-        test::PageSurroundings around(test::loopbackContext(m_dealer->server->port(), 0), salesperson,
+        const TSonucBilgisi salesperson =
+            stores.accounts.workstationAccount("DEMO-SATICI").value().session;
+        test::PageSurroundings around(test::loopbackContext(m_dealer->server->port(), 0),
+                                      salesperson,
                                       stores.accounts.openSession(salesperson.FSirano));
         test::MessageBoxAnswerer answerer;
         ReportsWindow reports(around.calls, around.session, QDate::currentDate());

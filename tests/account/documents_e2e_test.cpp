@@ -40,9 +40,9 @@ using namespace varnel;
 // Stands in for the desktop's PDF viewer.
 class Viewer : public QObject {
     Q_OBJECT
-public:
+  public:
     QList<QUrl> opened;
-public slots:
+  public slots:
     void open(const QUrl &url) { opened << url; }
 };
 
@@ -55,8 +55,7 @@ class DocumentsEndToEndTest : public QObject {
     Viewer m_viewer;
 
     // Runs `act` on the modal window of type W once it is open; true when it ran.
-    template <class W>
-    static void whenOpen(std::function<void(W *)> act, bool *ran) {
+    template <class W> static void whenOpen(std::function<void(W *)> act, bool *ran) {
         auto *timer = new QTimer;
         timer->setInterval(20);
         QObject::connect(timer, &QTimer::timeout, timer, [=] {
@@ -80,7 +79,7 @@ class DocumentsEndToEndTest : public QObject {
                 QVERIFY(page->grid()->selectSourceRow(qint64(r)));
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         m_db = (m_folder.path() + "/demo.db").toStdString();
@@ -129,10 +128,13 @@ private slots:
         QCOMPARE(std::size_t(grid->model()->rowCount()), stored.rowCount());
         QVERIFY(grid->isEnabled());
         const int last = grid->model()->rowCount() - 1;
-        QCOMPARE(grid->model()->displayText(last, grid->columnOfKey("BAKIYE")), formatAmount(balance));
+        QCOMPARE(grid->model()->displayText(last, grid->columnOfKey("BAKIYE")),
+                 formatAmount(balance));
         const double cents = roundToCents(balance);
         QCOMPARE(grid->model()->displayText(last, grid->columnOfKey("D")),
-                 QString(cents > 0 ? "B" : cents < 0 ? "A" : " "));
+                 QString(cents > 0   ? "B"
+                         : cents < 0 ? "A"
+                                     : " "));
         QCOMPARE(grid->model()->headerData(grid->columnOfKey("BORC"), Qt::Horizontal).toString(),
                  QStringLiteral("Borç"));
         QVERIFY(grid->view()->isColumnHidden(grid->columnOfKey("IDNO")));
@@ -142,12 +144,14 @@ private slots:
         bool ran = false;
         int lines = 0;
         QString grandTotal, kind;
-        whenOpen<InvoiceWindow>([&](InvoiceWindow *w) {
-            lines = w->grid()->model()->rowCount();
-            grandTotal = w->totals()->value(TotalsBox::GrandTotal)->text();
-            kind = w->valueLabel("_evrakcinsi")->text();
-            QCOMPARE(w->windowTitle(), QStringLiteral("Evrak Ayrıntısı"));
-        }, &ran);
+        whenOpen<InvoiceWindow>(
+            [&](InvoiceWindow *w) {
+                lines = w->grid()->model()->rowCount();
+                grandTotal = w->totals()->value(TotalsBox::GrandTotal)->text();
+                kind = w->valueLabel("_evrakcinsi")->text();
+                QCOMPARE(w->windowTitle(), QStringLiteral("Evrak Ayrıntısı"));
+            },
+            &ran);
         QTest::keyClick(grid->view(), Qt::Key_Return);
         QVERIFY(ran);
         QVERIFY(lines > 0);
@@ -158,11 +162,13 @@ private slots:
         focusDocument(page, plain);
         ran = false;
         bool pdfOffered = true;
-        whenOpen<CollectionWindow>([&](CollectionWindow *w) {
-            pdfOffered = !w->pdfButton()->isHidden();
-            QCOMPARE(w->windowTitle(), QStringLiteral("Evrak Ayrıntı"));
-            QVERIFY(w->grid()->model()->rowCount() > 0);
-        }, &ran);
+        whenOpen<CollectionWindow>(
+            [&](CollectionWindow *w) {
+                pdfOffered = !w->pdfButton()->isHidden();
+                QCOMPARE(w->windowTitle(), QStringLiteral("Evrak Ayrıntı"));
+                QVERIFY(w->grid()->model()->rowCount() > 0);
+            },
+            &ran);
         page->contextMenu()->actions().first()->trigger();
         QVERIFY(ran);
         QVERIFY(!pdfOffered);
@@ -177,11 +183,13 @@ private slots:
         }
         focusDocument(page, card);
         ran = false;
-        whenOpen<CollectionWindow>([&](CollectionWindow *w) {
-            QCOMPARE(w->serial(), serial);
-            QVERIFY(!w->pdfButton()->isHidden());
-            w->pdfButton()->click();
-        }, &ran);
+        whenOpen<CollectionWindow>(
+            [&](CollectionWindow *w) {
+                QCOMPARE(w->serial(), serial);
+                QVERIFY(!w->pdfButton()->isHidden());
+                w->pdfButton()->click();
+            },
+            &ran);
         page->openFocusedDocument();
         QVERIFY(ran);
         QCOMPARE(answerer.texts(), QStringList());
@@ -204,7 +212,8 @@ private slots:
     // The customer selection's report menu: a server-rendered report saved and opened.
     void serverReportSavedAndOpened() {
         auto &accounts = m_server->stores().accounts;
-        const TSonucBilgisi salesperson = accounts.workstationAccount("DEMO-SATICI").value().session;
+        const TSonucBilgisi salesperson =
+            accounts.workstationAccount("DEMO-SATICI").value().session;
         test::PageSurroundings around(test::loopbackContext(m_server->port(), m_server->webPort()),
                                       salesperson, accounts.openSession(salesperson.FSirano));
         test::MessageBoxAnswerer answerer;
@@ -229,7 +238,8 @@ private slots:
     void reportsOfASalesperson() {
         // An order of BAYI, whom SATICI serves, placed today.
         auto stores = store::openStores(m_db);
-        const TSonucBilgisi dealer = stores->accounts.workstationAccount("DEMO-BAYI").value().session;
+        const TSonucBilgisi dealer =
+            stores->accounts.workstationAccount("DEMO-BAYI").value().session;
         store::BasketLineValues line;
         line.quantity = 2;
         line.unitPrice = 100;
@@ -262,21 +272,23 @@ private slots:
         QStringList groups;
         QString orderFooter, stockFooter;
         int stockRows = 0, groupRowsShown = 0;
-        whenOpen<ReportsWindow>([&](ReportsWindow *w) {
-            QCOMPARE(w->windowTitle(), QStringLiteral("Raporlar"));
-            QCOMPARE(w->firstDate()->date(), QDate::currentDate());
-            w->showButton()->click(); // today as both dates
-            DataGridModel *orders = w->ordersGrid()->model();
-            for (int r = 0; r < orders->rowCount(); ++r) {
-                groupRowsShown += orders->isGroupRow(r);
-                groups << orders->displayText(r, orders->columnOf("TARIH"));
-            }
-            orderFooter = w->ordersGrid()->footerText("TUTAR");
-            w->tabs()->setCurrentIndex(1);
-            w->showButton()->click();
-            stockRows = w->stockGrid()->model()->rowCount();
-            stockFooter = w->stockGrid()->footerText("MIKTAR");
-        }, &ran);
+        whenOpen<ReportsWindow>(
+            [&](ReportsWindow *w) {
+                QCOMPARE(w->windowTitle(), QStringLiteral("Raporlar"));
+                QCOMPARE(w->firstDate()->date(), QDate::currentDate());
+                w->showButton()->click(); // today as both dates
+                DataGridModel *orders = w->ordersGrid()->model();
+                for (int r = 0; r < orders->rowCount(); ++r) {
+                    groupRowsShown += orders->isGroupRow(r);
+                    groups << orders->displayText(r, orders->columnOf("TARIH"));
+                }
+                orderFooter = w->ordersGrid()->footerText("TUTAR");
+                w->tabs()->setCurrentIndex(1);
+                w->showButton()->click();
+                stockRows = w->stockGrid()->model()->rowCount();
+                stockFooter = w->stockGrid()->footerText("MIKTAR");
+            },
+            &ran);
         window.reportsAction()->trigger();
         QVERIFY(ran);
         QCOMPARE(answerer.texts(), QStringList());

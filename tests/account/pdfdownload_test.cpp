@@ -25,11 +25,11 @@ namespace {
 
 // Hands out its bytes in uneven short pieces, as a network stream may.
 class ShortReadDevice : public QIODevice {
-public:
+  public:
     explicit ShortReadDevice(QByteArray bytes) : m_bytes(std::move(bytes)) { open(ReadOnly); }
     int reads = 0;
 
-protected:
+  protected:
     qint64 readData(char *data, qint64 maxSize) override {
         static constexpr qint64 pieces[] = {1, 1023, 7, 300, 1024, 2};
         const qint64 left = m_bytes.size() - pos();
@@ -40,7 +40,7 @@ protected:
     qint64 writeData(const char *, qint64) override { return -1; }
     qint64 size() const override { return m_bytes.size(); }
 
-private:
+  private:
     QByteArray m_bytes;
 };
 
@@ -62,9 +62,9 @@ QByteArray fileBytes(const QString &path) {
 // Stands in for the desktop's PDF viewer.
 class Viewer : public QObject {
     Q_OBJECT
-public:
+  public:
     QList<QUrl> opened;
-public slots:
+  public slots:
     void open(const QUrl &url) { opened << url; }
 };
 
@@ -74,7 +74,7 @@ class PdfDownloadTest : public QObject {
     QTemporaryDir m_dir;
     Viewer m_viewer;
 
-private slots:
+  private slots:
     void initTestCase() { QDesktopServices::setUrlHandler("file", &m_viewer, "open"); }
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler("file"); }
     void init() { m_viewer.opened.clear(); }
@@ -105,14 +105,17 @@ private slots:
         const QByteArray pdf = pdfBytes(3000);
         QTest::newRow("exact") << pdf << qint64(3000) << int(PdfOutcome::Saved);
         QTest::newRow("one byte") << QByteArray("%PDF-") << qint64(5) << int(PdfOutcome::Saved);
-        QTest::newRow("shorter than announced") << pdf << qint64(3001) << int(PdfOutcome::Incomplete);
-        QTest::newRow("longer than announced") << pdf << qint64(2999) << int(PdfOutcome::Incomplete);
+        QTest::newRow("shorter than announced")
+            << pdf << qint64(3001) << int(PdfOutcome::Incomplete);
+        QTest::newRow("longer than announced")
+            << pdf << qint64(2999) << int(PdfOutcome::Incomplete);
         QTest::newRow("count 0") << pdf << qint64(0) << int(PdfOutcome::Empty);
         QTest::newRow("count 0, no bytes") << QByteArray() << qint64(0) << int(PdfOutcome::Empty);
         QTest::newRow("negative count") << pdf << qint64(-3000) << int(PdfOutcome::Empty);
-        QTest::newRow("largest count") << pdf << std::numeric_limits<qint64>::max()
-                                       << int(PdfOutcome::Incomplete);
-        QTest::newRow("not a PDF") << QByteArray(3000, 'x') << qint64(3000) << int(PdfOutcome::NotPdf);
+        QTest::newRow("largest count")
+            << pdf << std::numeric_limits<qint64>::max() << int(PdfOutcome::Incomplete);
+        QTest::newRow("not a PDF")
+            << QByteArray(3000, 'x') << qint64(3000) << int(PdfOutcome::NotPdf);
     }
     void writeKeepsOnlyAnExactPdf() {
         QFETCH(QByteArray, bytes);
@@ -170,7 +173,8 @@ private slots:
     void folderSetting() {
         QString path;
         QCOMPARE(preparePdfTarget(QString(), receiptFileName(1), &path), PdfOutcome::NoFolder);
-        QCOMPARE(preparePdfTarget(QStringLiteral("  "), receiptFileName(1), &path), PdfOutcome::NoFolder);
+        QCOMPARE(preparePdfTarget(QStringLiteral("  "), receiptFileName(1), &path),
+                 PdfOutcome::NoFolder);
         const QString missing = m_dir.filePath(QStringLiteral("yok/Belgeler"));
         QCOMPARE(preparePdfTarget(missing, receiptFileName(1), &path), PdfOutcome::Ready);
         QVERIFY(QFileInfo(missing).isDir());

@@ -32,25 +32,27 @@ DataTable statementOf(const std::vector<std::pair<double, double>> &rows) {
 
 class StatementTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void runningBalance_data() {
         QTest::addColumn<QList<double>>("debits");
         QTest::addColumn<QList<double>>("credits");
         QTest::addColumn<QStringList>("balances");
         QTest::addColumn<QStringList>("sides");
-        QTest::newRow("debit then credits") << QList<double>{100, 0, 0} << QList<double>{0, 30, 100}
-                                            << QStringList{"100,00", "70,00", "-30,00"}
-                                            << QStringList{"B", "B", "A"};
-        QTest::newRow("exactly zero is blank") << QList<double>{50, 0} << QList<double>{0, 50}
-                                               << QStringList{"50,00", "0,00"} << QStringList{"B", " "};
-        QTest::newRow("zero to the cent is blank") << QList<double>{0.1, 0.2, 0} << QList<double>{0, 0, 0.3}
-                                                   << QStringList{"0,10", "0,30", "0,00"}
-                                                   << QStringList{"B", "B", " "};
-        QTest::newRow("half a cent rounds to a side") << QList<double>{0.005} << QList<double>{0}
-                                                      << QStringList{"0,01"} << QStringList{"B"};
-        QTest::newRow("below half a cent has none") << QList<double>{0} << QList<double>{0.004}
-                                                    << QStringList{"0,00"} << QStringList{" "};
-        QTest::newRow("no rows") << QList<double>{} << QList<double>{} << QStringList{} << QStringList{};
+        QTest::newRow("debit then credits")
+            << QList<double>{100, 0, 0} << QList<double>{0, 30, 100}
+            << QStringList{"100,00", "70,00", "-30,00"} << QStringList{"B", "B", "A"};
+        QTest::newRow("exactly zero is blank")
+            << QList<double>{50, 0} << QList<double>{0, 50} << QStringList{"50,00", "0,00"}
+            << QStringList{"B", " "};
+        QTest::newRow("zero to the cent is blank")
+            << QList<double>{0.1, 0.2, 0} << QList<double>{0, 0, 0.3}
+            << QStringList{"0,10", "0,30", "0,00"} << QStringList{"B", "B", " "};
+        QTest::newRow("half a cent rounds to a side")
+            << QList<double>{0.005} << QList<double>{0} << QStringList{"0,01"} << QStringList{"B"};
+        QTest::newRow("below half a cent has none")
+            << QList<double>{0} << QList<double>{0.004} << QStringList{"0,00"} << QStringList{" "};
+        QTest::newRow("no rows") << QList<double>{} << QList<double>{} << QStringList{}
+                                 << QStringList{};
     }
     void runningBalance() {
         QFETCH(QList<double>, debits);
@@ -89,7 +91,8 @@ private slots:
         QTest::addColumn<QString>("missing");
         QTest::addColumn<int>("balanceType");
         QTest::addColumn<int>("sideType");
-        QTest::newRow("no BAKIYE") << "BAKIYE" << int(ColumnType::Float64) << int(ColumnType::String);
+        QTest::newRow("no BAKIYE")
+            << "BAKIYE" << int(ColumnType::Float64) << int(ColumnType::String);
         QTest::newRow("no D") << "D" << int(ColumnType::Float64) << int(ColumnType::String);
         QTest::newRow("BAKIYE as text") << "" << int(ColumnType::String) << int(ColumnType::String);
         QTest::newRow("D as a number") << "" << int(ColumnType::Float64) << int(ColumnType::Int32);
