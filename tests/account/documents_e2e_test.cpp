@@ -9,7 +9,9 @@
 #include "app/mainwindow.h"
 #include "appserver/store/stores.h"
 #include "core/formats.h"
+#include "core/tablecells.h"
 #include "core/workstation.h"
+#include "shell/datedialog.h"
 #include "shell/pdfdownload.h"
 #include "shell/termination.h"
 #include "support/clientsession.h"
@@ -33,7 +35,9 @@
 #include <QtTest>
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <tuple>
 
 using namespace varnel;
 
@@ -253,13 +257,39 @@ class DocumentsEndToEndTest : public QObject {
         request.cargoCompany =
             std::int32_t(stores->orders.cargoCompanies(request.cargoKind).integer(0, 0));
         request.placedBy = dealer.FSirano;
-        const auto placed = stores->orders.place(request);
-        QVERIFY(placed);
-        double total = 0;
-        for (const store::Order &o : stores->orders.orders(dealer.FCARINO))
-            if (o.id == *placed)
-                total = double(o.net + o.vat) / 100; // the report shows totals with VAT
-        QVERIFY(total > 0);
+        QVERIFY(stores->orders.place(request));
+
+        // What the server answers SATICI for today, read without the window: per salesperson
+        // the orders and their TUTAR, and the stock sold.
+        ServerConnection direct;
+        test::pointAt(direct, *m_server);
+        const TSonucBilgisi satici = test::signInAs(direct, "SATICI");
+        const double today = dayCount(QDate::currentDate());
+        const DataTable orders =
+            TServerMethods1Client(direct).RaporAlinanSiparisler(satici, today, today);
+        const DataTable sold =
+            TServerMethods1Client(direct).RaporEnCokSatilanStoklar(satici, today, today);
+        // In Turkish alphabetical order, as the grid orders its groups.
+        std::map<std::u32string, std::tuple<QString, int, double>> perSalesperson;
+        double total = 0, quantity = 0;
+        for (std::size_t r = 0; r < orders.rowCount(); ++r) {
+            const QString name = cellText(orders, r, "SATICIADI");
+            auto &[title, count, sum] = perSalesperson[turkishFoldKey(name)];
+            title = name;
+            count += 1;
+            sum += cellNumber(orders, r, "TUTAR");
+            total += cellNumber(orders, r, "TUTAR");
+        }
+        for (std::size_t r = 0; r < sold.rowCount(); ++r)
+            quantity += cellNumber(sold, r, "MIKTAR");
+        QVERIFY(
+            perSalesperson.count(turkishFoldKey(QStringLiteral("AHMET YILMAZ")))); // serves BAYI
+        QStringList expectedGroups, expectedSums;
+        for (const auto &[key, group] : perSalesperson) {
+            const auto &[title, count, sum] = group;
+            expectedGroups << QStringLiteral("%1 (%2)").arg(title).arg(count);
+            expectedSums << formatAmount(sum);
+        }
 
         test::MessageBoxAnswerer answerer;
         const AppContext app = test::clientFor(*m_server, m_db, "SATICI");
@@ -269,7 +299,7 @@ class DocumentsEndToEndTest : public QObject {
         QVERIFY(window.reportsAction()->isVisible());
 
         bool ran = false;
-        QStringList groups;
+        QStringList groups, sums;
         QString orderFooter, stockFooter;
         int stockRows = 0, groupRowsShown = 0;
         whenOpen<ReportsWindow>(
@@ -281,6 +311,7 @@ class DocumentsEndToEndTest : public QObject {
                 for (int r = 0; r < orders->rowCount(); ++r) {
                     groupRowsShown += orders->isGroupRow(r);
                     groups << orders->displayText(r, orders->columnOf("TARIH"));
+                    sums << orders->displayText(r, orders->columnOf("TUTAR"));
                 }
                 orderFooter = w->ordersGrid()->footerText("TUTAR");
                 w->tabs()->setCurrentIndex(1);
@@ -292,12 +323,14 @@ class DocumentsEndToEndTest : public QObject {
         window.reportsAction()->trigger();
         QVERIFY(ran);
         QCOMPARE(answerer.texts(), QStringList());
-        // One collapsed group per salesperson: AHMET YILMAZ serves BAYI.
+        // One collapsed group per salesperson, in order, with its count and sum.
         QCOMPARE(groupRowsShown, groups.size());
-        QVERIFY(groups.contains(QStringLiteral("AHMET YILMAZ (1)")));
-        QCOMPARE(orderFooter, formatAmount(total)); // the only order of the day
+        QCOMPARE(groups, expectedGroups);
+        QCOMPARE(sums, expectedSums);
+        QCOMPARE(orderFooter, formatAmount(total));
+        QCOMPARE(std::size_t(stockRows), sold.rowCount());
         QVERIFY(stockRows >= 1);
-        QCOMPARE(stockFooter, formatAmount(2));
+        QCOMPARE(stockFooter, formatAmount(quantity));
     }
 };
 
