@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 
 #include "account/ordermovementswindow.h"
+#include "account/reportswindow.h"
 #include "app/pagetable.h"
 #include "catalogue/searchtext.h"
 #include "shell/page.h"
@@ -13,6 +14,7 @@
 #include "widgets/statusicons.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -234,7 +236,11 @@ void MainWindow::buildMenu() {
     m_reports = m_menu->addAction(QStringLiteral("Raporlar"));
     m_reports->setObjectName(QStringLiteral("reportsAction"));
     m_reports->setVisible(false);
-    m_reports->setEnabled(false); // the reports window comes with its own work
+    connect(m_reports, &QAction::triggered, this, [this] {
+        ReportsWindow reports(m_calls, m_session, QDate::currentDate(), this);
+        reports.setWindowState(Qt::WindowMaximized);
+        reports.exec();
+    });
 }
 
 } // namespace varnel

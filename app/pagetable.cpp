@@ -2,6 +2,7 @@
 
 #include "account/balancespage.h"
 #include "account/previousorderspage.h"
+#include "account/statementpage.h"
 #include "catalogue/stocklistpage.h"
 #include "ordering/basketpage.h"
 #include "shell/page.h"
@@ -22,7 +23,7 @@ const PageRow kPages[] = {
     {"sstoklistesi", "Stok Listesi", QStyle::SP_FileDialogContentsView, make<StockListPage>, "gifstokara"},
     {"ssepet", "Sepet", QStyle::SP_DialogSaveButton, make<BasketPage>},
     {"sonceki", "Önceki Siparişler", QStyle::SP_FileDialogDetailedView, make<PreviousOrdersPage>, "gifoncekiler"},
-    {"sccariekstre", "Cari Ekstre", QStyle::SP_FileDialogListView, comingPage, "gifekstre"},
+    {"sccariekstre", "Cari Ekstre", QStyle::SP_FileDialogListView, make<StatementPage>, "gifekstre"},
     {"syeniler", "Yeni Stoklar", QStyle::SP_FileDialogNewFolder, comingPage, "gifyeniler"},
     {"skampanyali", "Kampanyalı Stoklar", QStyle::SP_DialogApplyButton, comingPage, "gifkampanyali", 4},
     {"sTabSheetduyuru", "Duyurular", QStyle::SP_MessageBoxInformation, comingPage, "gifduyuru"},

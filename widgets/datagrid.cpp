@@ -311,7 +311,12 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, repaintFooter);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { emit currentRowChanged(m_model->sourceRow(current.row())); });
-    auto open = [this](const QModelIndex &index) { emit rowActivated(m_model->sourceRow(index.row())); };
+    auto open = [this](const QModelIndex &index) {
+        if (m_model->isGroupRow(index.row()))
+            m_model->toggleGroup(index.row());
+        else
+            emit rowActivated(m_model->sourceRow(index.row()));
+    };
     static_cast<GridView *>(m_view)->open = open;
     connect(m_view, &QAbstractItemView::doubleClicked, this, open);
 }
@@ -482,6 +487,14 @@ void DataGrid::setFooterSummary(const QString &field, Summary summary) {
 
 QString DataGrid::footerText(const QString &field) const {
     return m_footerTexts.value(m_model->columnOf(field));
+}
+
+void DataGrid::groupBy(const QString &field) {
+    QHash<int, bool> summaries;
+    for (auto it = m_summaries.cbegin(); it != m_summaries.cend(); ++it)
+        if (const int column = m_model->columnOf(it.key()); column >= 0)
+            summaries.insert(column, it.value() == Summary::Count);
+    m_model->setGrouping(m_model->columnOf(field), summaries);
 }
 
 void DataGrid::refreshFooter() {

@@ -57,6 +57,9 @@ public:
     int defaultRowHeight() const;
 
     void setFooterSummary(const QString &field, Summary summary);
+    // Groups the rows by `field` (DataGridModel::setGrouping), each group row with the footer's
+    // summaries over its rows; Enter or a double-click on it opens or closes the group.
+    void groupBy(const QString &field);
     QString footerText(const QString &field) const;
 
     // Paints the cells of the column whose field (or, for a drawn column, caption) is `key`.

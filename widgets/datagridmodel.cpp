@@ -4,6 +4,7 @@
 #include "widgets/statusicons.h"
 
 #include <QDate>
+#include <QFont>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -230,6 +231,7 @@ DataGridModel::~DataGridModel() = default;
 void DataGridModel::setTable(std::shared_ptr<const DataTable> table) {
     beginResetModel();
     m_table = std::move(table);
+    m_openGroups.clear();
     mapColumns();
     rebuildOrder();
     endResetModel();
@@ -355,6 +357,8 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const int column = index.column();
+    if (const int entry = entryAt(index.row()); entry < 0)
+        return groupData(std::size_t(-entry - 1), column, role);
     const std::size_t row = rowAt(index.row());
     const ColumnDisplay display = m_columns[column].display;
     switch (role) {
@@ -389,9 +393,12 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const {
 
 QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Vertical) {
-        if (role == Qt::DisplayRole && section >= 0 && section < rowCount())
-            return section + 1;
-        return {};
+        if (role != Qt::DisplayRole || section < 0 || section >= rowCount())
+            return {};
+        if (const int entry = entryAt(section); entry < 0)
+            return m_openGroups.contains(m_groups[std::size_t(-entry - 1)].title) ? QStringLiteral("−")
+                                                                                  : QStringLiteral("+");
+        return section + 1;
     }
     if (section < 0 || section >= m_columns.size())
         return {};
@@ -407,7 +414,7 @@ QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int
 qint64 DataGridModel::sourceRow(int viewRow) const {
     if (viewRow < 0 || viewRow >= rowCount())
         return -1;
-    return qint64(rowAt(viewRow));
+    return std::max(-1, entryAt(viewRow));
 }
 
 int DataGridModel::viewRow(qint64 sourceRow) const {
@@ -422,6 +429,8 @@ int DataGridModel::viewRow(qint64 sourceRow) const {
 QString DataGridModel::displayText(int viewRow, int column) const {
     if (viewRow < 0 || viewRow >= rowCount() || column < 0 || column >= columnCount())
         return {};
+    if (const int entry = entryAt(viewRow); entry < 0)
+        return groupData(std::size_t(-entry - 1), column, Qt::DisplayRole).toString();
     return cellText(column, rowAt(viewRow));
 }
 
@@ -486,7 +495,9 @@ std::vector<int> DataGridModel::filteredRows(int skipColumn) const {
 
 void DataGridModel::rebuildOrder() {
     const TableColumn *key = m_sortColumn >= 0 ? source(m_sortColumn) : nullptr;
-    if (!m_table || (m_filters.isEmpty() && !key)) {
+    m_groups.clear();
+    const bool grouped = m_table && source(m_groupColumn);
+    if (!m_table || (m_filters.isEmpty() && !key && !grouped)) {
         m_identity = true;
         m_order.clear();
         m_order.shrink_to_fit();
@@ -500,21 +511,120 @@ void DataGridModel::rebuildOrder() {
         m_order = filteredRows(-1);
     }
     m_identity = false;
-    if (!key)
-        return;
-    if (key->holdsIntegers()) {
+    if (key && key->holdsIntegers()) {
         const auto &v = key->ints;
         sortRows(m_order, key->nulls, m_sortOrder, [&v](int a, int b) { return v[a] < v[b]; });
-    } else if (key->holdsReals()) {
+    } else if (key && key->holdsReals()) {
         const auto &v = key->reals;
         sortRows(m_order, key->nulls, m_sortOrder, [&v](int a, int b) { return v[a] < v[b]; });
-    } else {
+    } else if (key) {
         std::vector<std::u32string> keys(m_table->rowCount());
         for (int r : m_order)
             if (!key->nulls[r])
                 keys[r] = turkishFoldKey(key->texts[r]);
         sortRows(m_order, key->nulls, m_sortOrder, [&keys](int a, int b) { return keys[a] < keys[b]; });
     }
+    if (grouped)
+        groupRows(std::vector<int>(m_order));
+}
+
+void DataGridModel::groupRows(const std::vector<int> &rows) {
+    QHash<QString, std::size_t> byTitle;
+    for (int r : rows) {
+        const QString title = cellText(m_groupColumn, std::size_t(r));
+        auto found = byTitle.find(title);
+        if (found == byTitle.end()) {
+            found = byTitle.insert(title, m_groups.size());
+            m_groups.push_back({title, {}});
+        }
+        m_groups[*found].rows.push_back(r);
+    }
+    std::stable_sort(m_groups.begin(), m_groups.end(), [](const Group &a, const Group &b) {
+        return turkishFoldKey(a.title) < turkishFoldKey(b.title);
+    });
+    m_order.clear();
+    for (std::size_t g = 0; g < m_groups.size(); ++g) {
+        m_order.push_back(-int(g) - 1);
+        if (m_openGroups.contains(m_groups[g].title))
+            m_order.insert(m_order.end(), m_groups[g].rows.begin(), m_groups[g].rows.end());
+    }
+}
+
+QVariant DataGridModel::groupData(std::size_t group, int column, int role) const {
+    const Group &g = m_groups[group];
+    if (role == Qt::FontRole) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    QString summary;
+    if (const auto kind = m_groupSummaries.find(column); kind != m_groupSummaries.end()) {
+        if (*kind) {
+            summary = QString::number(g.rows.size());
+        } else if (const TableColumn *c = source(column)) {
+            double total = 0.0;
+            for (int r : g.rows)
+                if (!c->nulls[std::size_t(r)])
+                    total += numberOf(*c, std::size_t(r));
+            summary = formatAmount(total);
+        }
+    }
+    int first = 0;
+    while (first < m_columns.size() && !m_columns[first].shown)
+        ++first;
+    if (column != first)
+        return summary;
+    return summary.isEmpty() ? g.title : g.title + QStringLiteral(" (") + summary + QLatin1Char(')');
+}
+
+void DataGridModel::setGrouping(int column, const QHash<int, bool> &summaries) {
+    beginResetModel();
+    m_groupColumn = column;
+    m_groupSummaries = summaries;
+    m_openGroups.clear();
+    rebuildOrder();
+    endResetModel();
+}
+
+bool DataGridModel::isGroupRow(int viewRow) const {
+    return viewRow >= 0 && viewRow < rowCount() && entryAt(viewRow) < 0;
+}
+
+void DataGridModel::toggleGroup(int viewRow) {
+    if (!isGroupRow(viewRow))
+        return;
+    const QString title = m_groups[std::size_t(-entryAt(viewRow) - 1)].title;
+    beginResetModel();
+    if (!m_openGroups.remove(title))
+        m_openGroups.insert(title);
+    rebuildOrder();
+    endResetModel();
+}
+
+std::vector<std::size_t> DataGridModel::shownTableRows() const {
+    std::vector<std::size_t> rows;
+    if (!m_groups.empty()) {
+        for (const Group &g : m_groups)
+            rows.insert(rows.end(), g.rows.begin(), g.rows.end());
+        return rows;
+    }
+    rows.reserve(std::size_t(rowCount()));
+    for (int v = 0, n = rowCount(); v < n; ++v)
+        rows.push_back(rowAt(v));
+    return rows;
+}
+
+int DataGridModel::count() const {
+    if (m_groups.empty())
+        return rowCount();
+    int total = 0;
+    for (const Group &g : m_groups)
+        total += int(g.rows.size());
+    return total;
 }
 
 void DataGridModel::sort(int column, Qt::SortOrder order) {
@@ -534,7 +644,8 @@ void DataGridModel::sort(int column, Qt::SortOrder order) {
     if (!before.isEmpty()) {
         std::vector<int> inverse(m_table ? m_table->rowCount() : 0, -1);
         for (int v = 0, n = rowCount(); v < n; ++v)
-            inverse[rowAt(v)] = v;
+            if (entryAt(v) >= 0)
+                inverse[rowAt(v)] = v;
         QModelIndexList after;
         after.reserve(before.size());
         for (qsizetype i = 0; i < before.size(); ++i) {
@@ -643,10 +754,17 @@ double DataGridModel::sum(int column) const {
     if (!c || !(c->holdsIntegers() || c->holdsReals()))
         return 0.0;
     double total = 0.0;
-    for (int v = 0, n = rowCount(); v < n; ++v) {
-        const std::size_t r = rowAt(v);
+    auto add = [&](std::size_t r) {
         if (!c->nulls[r])
             total += numberOf(*c, r);
+    };
+    if (m_groups.empty()) {
+        for (int v = 0, n = rowCount(); v < n; ++v)
+            add(rowAt(v));
+    } else {
+        for (const Group &g : m_groups)
+            for (int r : g.rows)
+                add(std::size_t(r));
     }
     return total;
 }
@@ -661,6 +779,8 @@ int DataGridModel::findRow(int column, const QString &prefix, int from) const {
     from = std::clamp(from, 0, n - 1);
     for (int k = 0; k < n; ++k) {
         const int v = (from + k) % n;
+        if (entryAt(v) < 0)
+            continue;
         const std::size_t r = rowAt(v);
         bool match;
         if (plainText) // no QString per row

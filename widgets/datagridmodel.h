@@ -85,8 +85,19 @@ public:
     // order of the raw values, at most `cap` of them (cap < 0: all).
     QStringList distinctValues(int column, int cap = kDistinctCap) const;
 
-    // Footer summaries over the rows currently shown.
-    int count() const { return rowCount(); }
+    // Groups the rows by the model column `column`: each group, in ascending order of its shown
+    // value, is a row of its own, followed by its rows while it is expanded. A group row shows
+    // its value in the first shown column and, in the columns of `summaries` (true: a count,
+    // false: a sum), its summary. Every new table starts with its groups collapsed. -1: none.
+    void setGrouping(int column, const QHash<int, bool> &summaries);
+    bool isGroupRow(int viewRow) const;
+    // Opens a collapsed group or closes an open one (a model reset).
+    void toggleGroup(int viewRow);
+    // Table rows in the shown order with every group open: what an export writes.
+    std::vector<std::size_t> shownTableRows() const;
+
+    // Footer summaries over the rows the filters let through, collapsed groups included.
+    int count() const;
     double sum(int column) const;
 
     // First view row from `from` on (wrapping) whose shown text in `column` starts with
@@ -101,7 +112,11 @@ private:
     void mapColumns();
     void rebuildOrder();
     bool identity() const { return m_identity; }
-    std::size_t rowAt(int viewRow) const { return m_identity ? std::size_t(viewRow) : std::size_t(m_order[viewRow]); }
+    // A table row, or for a group row -(group + 1).
+    int entryAt(int viewRow) const { return m_identity ? viewRow : m_order[viewRow]; }
+    std::size_t rowAt(int viewRow) const { return std::size_t(entryAt(viewRow)); }
+    void groupRows(const std::vector<int> &rows);
+    QVariant groupData(std::size_t group, int column, int role) const;
     // Rows let through by every filter except `skipColumn`'s, in table order.
     std::vector<int> filteredRows(int skipColumn) const;
 
@@ -114,6 +129,15 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QHash<int, QSet<QString>> m_filters;
     mutable QHash<int, QIcon> m_statusIcons;
+
+    struct Group {
+        QString title;
+        std::vector<int> rows;
+    };
+    int m_groupColumn = -1;
+    QHash<int, bool> m_groupSummaries;
+    std::vector<Group> m_groups;
+    QSet<QString> m_openGroups; // by title, so that a sort or filter keeps them open
 };
 
 // Text key that orders and compares as Turkish does, ignoring letter case: C < Ç < D, I < İ,

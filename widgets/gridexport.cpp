@@ -110,9 +110,10 @@ void saveGridAsXlsx(const DataGrid &grid, const QString &path) {
         check(worksheet_set_column_pixels(sheet, col, col, uint32_t(header.sectionSize(c)), nullptr));
     }
     worksheet_freeze_panes(sheet, 1, 0);
-    const int rows = model.rowCount();
-    for (int v = 0; v < rows; ++v) {
-        const auto r = std::size_t(model.sourceRow(v));
+    // Groups are written open: every row, not only what a collapsed view shows.
+    const std::vector<std::size_t> rows = model.shownTableRows();
+    for (int v = 0; v < int(rows.size()); ++v) {
+        const std::size_t r = rows[std::size_t(v)];
         for (std::size_t x = 0; x < columns.size(); ++x) {
             const ExportColumn &column = columns[x];
             if (column.source && !column.source->nulls[r])

@@ -23,9 +23,7 @@ std::string dump(const std::string &path) {
     for (const char *table : {"settings", "brands", "part_groups", "salespeople", "customers",
                               "users", "workstations", "parts", "delivery_kinds",
                               "cargo_kinds", "cargo_companies", "overdue_balances", "orders",
-                              "order_lines"}) {
-                              "cargo_kinds", "cargo_companies", "overdue_balances",
-                              "account_documents", "invoices", "invoice_lines",
+                              "order_lines", "account_documents", "invoices", "invoice_lines",
                               "collection_items", "card_payments"}) {
         out += std::string("== ") + table + "\n";
         for (const auto &row : db.rows(std::string("SELECT * FROM ") + table + " ORDER BY 1")) {
@@ -187,6 +185,8 @@ TEST(DemoDatabase, EveryCustomerHasARecentOrderHistoryWithBalances) {
     // A new basket line is numbered after every ordered one.
     EXPECT_EQ(count("SELECT seq FROM sqlite_sequence WHERE name = 'basket_lines'"),
               count("SELECT max(basket_line_id) FROM order_lines"));
+}
+
 TEST(DemoDatabase, EveryCustomerWithAUserHasAYearOfDocumentsThatAddUp) {
     RawDb db(sharedDemoDatabase());
     const auto counts = db.rows("SELECT min(n), max(n), count(*) FROM (SELECT count(*) AS n "

@@ -68,8 +68,58 @@ private slots:
     void summariesCoverShownRowsOnly();
     void findRowComparesPrefixesInTurkish_data();
     void findRowComparesPrefixesInTurkish();
+    void groupsRowsWithTheirSummaries();
     void hundredThousandRowsSortAndFilter();
 };
+
+// Groups in ascending order of their value, collapsed at first, each with its summaries; the
+// footer and an export still cover every row.
+void DataGridModelTest::groupsRowsWithTheirSummaries() {
+    DataGridModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setColumns(partsColumns());
+    model.setTable(partsTable());
+    model.setGrouping(MARKA, {{ADI, true}, {KALAN, false}});
+    auto titles = [&model] {
+        QStringList t;
+        for (int r = 0; r < model.rowCount(); ++r)
+            t << (model.isGroupRow(r) ? model.displayText(r, DURUM) : QString::number(model.sourceRow(r)));
+        return t;
+    };
+    QCOMPARE(titles(), (QStringList{"", "Bosch", "Mahle", "Valeo"}));
+    QCOMPARE(sourceRows(model), (QList<qint64>{-1, -1, -1, -1}));
+    QCOMPARE(model.displayText(1, ADI), QStringLiteral("2"));
+    QCOMPARE(model.displayText(1, KALAN), QStringLiteral("17,50"));
+    QCOMPARE(model.displayText(3, KALAN), QStringLiteral("12,50")); // a null counts as nothing
+    QCOMPARE(model.displayText(1, MARKA), QString());
+    QCOMPARE(model.headerData(1, Qt::Vertical).toString(), QStringLiteral("+"));
+    QCOMPARE(model.count(), 6);
+    QCOMPARE(model.sum(KALAN), 29.0);
+
+    model.toggleGroup(1);
+    QCOMPARE(titles(), (QStringList{"", "Bosch", "0", "2", "Mahle", "Valeo"}));
+    QCOMPARE(model.headerData(1, Qt::Vertical).toString(), QStringLiteral("−"));
+    QCOMPARE(model.findRow(ADI, QStringLiteral("cam")), 3);
+    model.sort(KALAN, Qt::DescendingOrder); // within the groups; an open group stays open
+    QCOMPARE(titles(), (QStringList{"", "Bosch", "2", "0", "Mahle", "Valeo"}));
+    model.toggleGroup(2); // not a group row: nothing
+    QCOMPARE(model.rowCount(), 6);
+    model.toggleGroup(1);
+    QCOMPARE(titles(), (QStringList{"", "Bosch", "Mahle", "Valeo"}));
+
+    const std::vector<std::size_t> all = model.shownTableRows();
+    QCOMPARE(QList<std::size_t>(all.begin(), all.end()), (QList<std::size_t>{4, 2, 0, 3, 5, 1}));
+    model.setColumnFilter(MARKA, {QStringLiteral("Bosch"), QStringLiteral("Valeo")});
+    QCOMPARE(titles(), (QStringList{"Bosch", "Valeo"}));
+    QCOMPARE(model.count(), 4);
+
+    model.toggleGroup(0);
+    model.setTable(partsTable()); // a new answer starts collapsed
+    QCOMPARE(titles(), (QStringList{"Bosch", "Valeo"}));
+    model.setGrouping(-1, {});
+    QCOMPARE(model.rowCount(), 4);
+    QVERIFY(!model.isGroupRow(0));
+}
 
 void DataGridModelTest::passesModelTesterThroughEveryChange() {
     DataGridModel model;

@@ -1,0 +1,119 @@
+#include "reportswindow.h"
+
+#include "server/transferobjects.h"
+#include "shell/datedialog.h"
+#include "shell/servercall.h"
+#include "widgets/datagrid.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace varnel {
+
+namespace {
+
+GridColumns columnsOf(std::initializer_list<const char *> shown,
+                      std::initializer_list<const char *> hidden = {}) {
+    GridColumns columns;
+    const QStringList amounts{"VERGI", "NETTUTAR", "TUTAR", "MIKTAR", "TLVERGI"};
+    for (const char *field : shown) {
+        GridColumn c;
+        c.field = QString::fromLatin1(field);
+        if (amounts.contains(c.field))
+            c.display = ColumnDisplay::Number; // wide enough for the footer's sums
+        columns.append(c);
+    }
+    for (const char *field : hidden) {
+        GridColumn c;
+        c.field = QString::fromLatin1(field);
+        c.shown = false;
+        c.offered = false;
+        columns.append(c);
+    }
+    return columns;
+}
+
+DataGrid *reportGrid(const char *name, const GridColumns &columns, QWidget *parent) {
+    auto *grid = new DataGrid(parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setColumns(columns);
+    grid->setDefaultRowHeight(40);
+    return grid;
+}
+
+} // namespace
+
+ReportsWindow::ReportsWindow(const ServerCalls &calls, const TSonucBilgisi &session,
+                             const QDate &today, QWidget *parent)
+    : QDialog(parent), m_calls(calls), m_session(session) {
+    setObjectName(QStringLiteral("raporform"));
+    setWindowTitle(QStringLiteral("Raporlar"));
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Tarihler"), this));
+    m_first = makeDatePicker(today, this);
+    m_first->setObjectName(QStringLiteral("tarih1"));
+    m_second = makeDatePicker(today, this);
+    m_second->setObjectName(QStringLiteral("tarih2"));
+    m_show = new QPushButton(QStringLiteral("Göster"), this);
+    connect(m_show, &QPushButton::clicked, this, [this] { showReport(); });
+    top->addWidget(m_first);
+    top->addWidget(m_second);
+    top->addWidget(m_show);
+    top->addStretch(1);
+    layout->addLayout(top);
+
+    m_tabs = new QTabWidget(this);
+    m_orders = reportGrid("siparisGrid",
+                          columnsOf({"TARIH", "VERGI", "NETTUTAR", "TUTAR", "KARGO", "TESLIM",
+                                     "VEREN", "CARIKOD", "CARIADI", "DURUM", "KARGOADI"},
+                                    {"SATICIADI"}),
+                          m_tabs);
+    m_orders->setFooterSummary(QStringLiteral("TARIH"), DataGrid::Summary::Count);
+    m_orders->setFooterSummary(QStringLiteral("TUTAR"), DataGrid::Summary::Sum);
+    m_orders->groupBy(QStringLiteral("SATICIADI"));
+    m_orders->view()->verticalHeader()->show(); // the row indicator: + and − on group rows
+    m_stock = reportGrid(
+        "stokGrid",
+        columnsOf({"BARKOD", "KOD", "ADI", "DEPARTMAN", "MIKTAR", "NETTUTAR", "TLVERGI", "TUTAR"}),
+        m_tabs);
+    for (const char *field : {"MIKTAR", "NETTUTAR", "TLVERGI", "TUTAR"})
+        m_stock->setFooterSummary(QString::fromLatin1(field), DataGrid::Summary::Sum);
+    m_tabs->addTab(m_orders, QStringLiteral("Alınan Siparişler"));
+    m_tabs->addTab(m_stock, QStringLiteral("Satılan Stoklar"));
+    layout->addWidget(m_tabs, 1);
+}
+
+void ReportsWindow::showReport() {
+    const bool orders = m_tabs->currentWidget() == m_orders;
+    DataGrid *grid = orders ? m_orders : m_stock;
+    // The dates go as they are chosen; the server reads a reversed range as it likes.
+    auto answer = m_calls.whileBusy(
+        {this, nullptr}, [orders, session = m_session, from = dayCount(m_first->date()),
+                          to = dayCount(m_second->date())](TServerMethods1Client &client) {
+            DataTable rows = orders ? client.RaporAlinanSiparisler(session, from, to)
+                                    : client.RaporEnCokSatilanStoklar(session, from, to);
+            if (orders)
+                expectColumns(rows, {{"TUTAR", CellRead::Number}, {"SATICIADI", CellRead::Text}});
+            else
+                expectColumns(rows, {{"MIKTAR", CellRead::Number},
+                                     {"NETTUTAR", CellRead::Number},
+                                     {"TLVERGI", CellRead::Number},
+                                     {"TUTAR", CellRead::Number}});
+            return std::make_shared<const DataTable>(std::move(rows));
+        });
+    grid->setTable(answer ? *answer : std::make_shared<const DataTable>());
+    grid->applyWeightedLayout(width());
+    if (!answer)
+        return m_calls.report(answer);
+    if (!orders && grid->model()->rowCount() > 0)
+        grid->view()->setCurrentIndex(grid->model()->index(0, 0));
+}
+
+} // namespace varnel

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+
+class QDateEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace varnel {
+
+class DataGrid;
+class ServerCalls;
+struct TSonucBilgisi;
+
+// "Raporlar" (salespeople): the orders received, grouped by salesperson, and the stock sold over
+// a date range, as the server computes them.
+class ReportsWindow : public QDialog {
+    Q_OBJECT
+  public:
+    ReportsWindow(const ServerCalls &calls, const TSonucBilgisi &session, const QDate &today,
+                  QWidget *parent = nullptr);
+
+    QDateEdit *firstDate() const { return m_first; }
+    QDateEdit *secondDate() const { return m_second; }
+    QPushButton *showButton() const { return m_show; }
+    QTabWidget *tabs() const { return m_tabs; }
+    DataGrid *ordersGrid() const { return m_orders; }
+    DataGrid *stockGrid() const { return m_stock; }
+
+    // "Göster": the active tab's report for the chosen dates. A failure is told and leaves that
+    // tab empty, so that no earlier range's rows stand as its answer.
+    void showReport();
+
+  private:
+    const ServerCalls &m_calls;
+    const TSonucBilgisi &m_session;
+    QDateEdit *m_first;
+    QDateEdit *m_second;
+    QPushButton *m_show;
+    QTabWidget *m_tabs;
+    DataGrid *m_orders;
+    DataGrid *m_stock;
+};
+
+} // namespace varnel
