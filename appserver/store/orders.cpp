@@ -27,7 +27,7 @@ constexpr auto kCompanyColumns = std::to_array<ResultColumn<NoRow>>({
 // What an order row's computed columns are worked out from.
 struct OrderRow {
     double placedAt = 0; // day count
-    std::int64_t gross = 0, net = 0, vat = 0;
+    std::int64_t net = 0, vat = 0;
 };
 
 constexpr auto kPreviousOrderColumns = std::to_array<ResultColumn<OrderRow>>({
@@ -44,7 +44,8 @@ constexpr auto kPreviousOrderColumns = std::to_array<ResultColumn<OrderRow>>({
     {"CARIADI", T::String, "c.name"},
     {"VERGI", T::Float64, {}, [](const OrderRow &r) -> Cell { return centsToLira(r.vat); }},
     {"NETTUTAR", T::Float64, {}, [](const OrderRow &r) -> Cell { return centsToLira(r.net); }},
-    {"TUTAR", T::Float64, {}, [](const OrderRow &r) -> Cell { return centsToLira(r.gross); }},
+    // What the order comes to with its tax, as the received-orders report sums it.
+    {"TUTAR", T::Float64, {}, [](const OrderRow &r) -> Cell { return centsToLira(r.net + r.vat); }},
     {"DURUM", T::String, "o.status"},
     {"KARGOADI", T::String, "cc.name"},
     {"VERENINNOTU", T::String, "o.placer_note"},
@@ -139,7 +140,7 @@ DataTable OrderStore::cargoCompanies(std::int32_t cargoKind) {
 
 DataTable OrderStore::previousOrders(std::optional<std::int32_t> customer) {
     static const std::string sql =
-        selectSql(kPreviousOrderColumns, "o.placed_at, o.gross_cents, o.net_cents, o.vat_cents",
+        selectSql(kPreviousOrderColumns, "o.placed_at, o.net_cents, o.vat_cents",
                   std::string(kOrderFrom) +
                       "WHERE o.customer_id = ?1 ORDER BY o.placed_at DESC, o.id DESC");
     DataTable table = emptyTable(kPreviousOrderColumns);
@@ -151,7 +152,7 @@ DataTable OrderStore::previousOrders(std::optional<std::int32_t> customer) {
     st.bind(1, static_cast<std::int64_t>(*customer));
     fillTable(table, st, kPreviousOrderColumns, [](Statement &s, int in) {
         return OrderRow{wire::dayCountFromIso(std::string(s.text(in))), s.integer(in + 1),
-                        s.integer(in + 2), s.integer(in + 3)};
+                        s.integer(in + 2)};
     });
     return table;
 }

@@ -219,13 +219,13 @@ TEST_F(PreviousOrdersTest, AnOrdersRowLinesAndFooterAreWhatWasOrdered) {
     EXPECT_EQ(ordered.text(0, ordered.requireColumn("KARGO")), "Alıcı Ödemeli");
     EXPECT_EQ(ordered.text(0, ordered.requireColumn("ACIKLAMA")),
               basket.text(0, basket.requireColumn("STOKADI")));
-    double gross = 0, net = 0, vat = 0;
+    double withTax = 0, net = 0, vat = 0;
     for (std::size_t r = 0; r < ordered.rowCount(); ++r) {
-        gross += ordered.number(r, ordered.requireColumn("TUTAR"));
+        withTax += ordered.number(r, ordered.requireColumn("KDVLITUTAR"));
         net += ordered.number(r, ordered.requireColumn("NETTUTAR"));
         vat += ordered.number(r, ordered.requireColumn("VERGITUTARI"));
     }
-    EXPECT_NEAR(number("TUTAR"), gross, 1e-9);
+    EXPECT_NEAR(number("TUTAR"), withTax, 1e-9);
     EXPECT_NEAR(number("NETTUTAR"), net, 1e-9);
     EXPECT_NEAR(number("VERGI"), vat, 1e-9);
 
