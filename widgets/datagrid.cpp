@@ -538,7 +538,7 @@ void DataGrid::applyWeightedLayout(int windowWidth) {
         return;
     }
     // Columns with a width of their own take it first; the others share what is left by
-    // weight, none narrower than its caption.
+    // weight, none narrower than its caption or, for amounts and dates, its widest value.
     // A width the user dragged counts as the column's own.
     QHash<int, int> own = m_fixedWidths;
     for (auto it = m_user.widths.cbegin(); it != m_user.widths.cend(); ++it)
@@ -565,7 +565,9 @@ void DataGrid::applyWeightedLayout(int windowWidth) {
         unit = weights > 0 ? qMax(0, available) / weights : 0;
         settled = true;
         for (auto it = weighted.begin(); it != weighted.end();) {
-            const int least = m_header->captionWidth(*it);
+            // Whole values are reserved here, so that the weighted columns give way to them
+            // instead of the row growing past the grid.
+            const int least = qMax(m_header->captionWidth(*it), wholeValueWidth(*it));
             if (qMax(0, columns[*it].weight) * unit >= least) {
                 ++it;
                 continue;
@@ -593,21 +595,28 @@ void DataGrid::setFixedWidths(const QHash<QString, int> &widths) {
 }
 
 // An amount, a sum or a date is never cut: such a column is at least as wide as its widest
-// measured value (kFitPrecision rows) and its footer text, whatever its weight says.
+// measured value (kFitPrecision rows) and its footer text, whatever its weight says; 0 for
+// any other column.
+int DataGrid::wholeValueWidth(int column) const {
+    const GridColumn &c = m_model->columns()[column];
+    if (c.display != ColumnDisplay::Number && !m_model->isDateColumn(column))
+        return 0;
+    int needed = static_cast<const QAbstractItemView *>(m_view)->sizeHintForColumn(column);
+    if (m_footerTexts.contains(column)) {
+        QFont footerFont = font();
+        footerFont.setPixelSize(gridstyle::kFontPixels);
+        footerFont.setBold(true);
+        needed = qMax(needed,
+                      QFontMetrics(footerFont).horizontalAdvance(m_footerTexts.value(column)) + 10);
+    }
+    return needed;
+}
+
 void DataGrid::widenAmountColumns() {
-    QFont footerFont = font();
-    footerFont.setPixelSize(gridstyle::kFontPixels);
-    footerFont.setBold(true);
-    const QFontMetrics footer(footerFont);
-    const GridColumns &columns = m_model->columns();
-    for (int c = 0; c < columns.size(); ++c) {
-        const bool whole = columns[c].display == ColumnDisplay::Number || m_model->isDateColumn(c);
-        if (m_view->isColumnHidden(c) || !whole)
+    for (int c = 0; c < m_model->columns().size(); ++c) {
+        if (m_view->isColumnHidden(c))
             continue;
-        int needed = static_cast<const QAbstractItemView *>(m_view)->sizeHintForColumn(c);
-        if (m_footerTexts.contains(c))
-            needed = qMax(needed, footer.horizontalAdvance(m_footerTexts.value(c)) + 10);
-        if (m_header->sectionSize(c) < needed)
+        if (const int needed = wholeValueWidth(c); m_header->sectionSize(c) < needed)
             m_header->resizeSection(c, needed);
     }
 }

@@ -110,6 +110,7 @@ signals:
 private:
     void rebuildColumnChooser();
     void widenAmountColumns();
+    int wholeValueWidth(int column) const;
     void applyHiddenColumns();
     void setColumnShownAt(int column, bool shown);
     void toggleFilterValue(int column, const QString &value, bool on);

@@ -561,10 +561,10 @@ void DataGridTest::captionsStayWholeWhenNarrow() {
             ++captionsTaken;
             total += size;
         } else {
-            // An amount or a date widened afterwards to show whole.
+            // An amount or a date takes the width of its widest value out of the row first.
             QVERIFY2(c == KALAN || c == TARIH, qPrintable(QString::number(c)));
             QVERIFY(size >= static_cast<const QAbstractItemView *>(s.grid.view())->sizeHintForColumn(c));
-            total += qMax(weighted, header->captionWidth(c));
+            total += size;
         }
     }
     QVERIFY(captionsTaken > 0);
