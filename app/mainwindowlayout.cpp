@@ -3,6 +3,7 @@
 
 #include "mainwindow.h"
 
+#include "account/balancesview.h"
 #include "account/ordermovementswindow.h"
 #include "account/reportswindow.h"
 #include "app/pagetable.h"
@@ -91,10 +92,13 @@ void MainWindow::buildPages() {
         m_pageList.push_back(page);
     }
     m_pages->setCurrentIndex(0);
-    // The stock list asks for a part's order movements; the window opens them.
+    // The stock list asks for a part's order movements or the open balances; the window opens
+    // them.
     connect(m_host, &PageHost::orderMovementsRequested, this, [this](std::int32_t part) {
         OrderMovementsWindow::open(m_calls, m_session, part, this);
     });
+    connect(m_host, &PageHost::orderBalancesRequested, this,
+            [this] { BalancesView::openModal(m_calls, m_session, this); });
     connect(m_pages, &PageTabs::currentChanged, this, [this](int index) {
         if (index >= 0 && std::size_t(index) < m_pageList.size())
             m_pageList[std::size_t(index)]->shown();

@@ -66,7 +66,9 @@ StockListPage::StockListPage(const PageContext &context, QWidget *parent)
     add->setObjectName(QStringLiteral("addToBasketAction"));
     connect(add, &QAction::triggered, this, [this] { chooseCurrentItem(); });
     m_contextMenu->addSeparator();
-    m_contextMenu->addAction(QStringLiteral("Sipariş Bakiyeleriniz"));
+    QAction *balances = m_contextMenu->addAction(QStringLiteral("Sipariş Bakiyeleriniz"));
+    balances->setObjectName(QStringLiteral("showBalancesAction"));
+    connect(balances, &QAction::triggered, this, [this] { m_context.host.showOrderBalances(); });
     m_contextMenu->addSeparator();
     QAction *orders = m_contextMenu->addAction(QStringLiteral("Siparişleri Göster"));
     orders->setObjectName(QStringLiteral("showOrdersAction"));

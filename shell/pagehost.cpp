@@ -44,4 +44,6 @@ void PageHost::chooseItem(std::shared_ptr<const DataTable> list, std::size_t row
 
 void PageHost::showOrderMovements(std::int32_t part) { emit orderMovementsRequested(part); }
 
+void PageHost::showOrderBalances() { emit orderBalancesRequested(); }
+
 } // namespace varnel

@@ -39,6 +39,8 @@ public:
     void chooseItem(std::shared_ptr<const DataTable> list, std::size_t row);
     // A page: the order movements of part `part` (0: of every part) are to be shown.
     void showOrderMovements(std::int32_t part);
+    // A page: the customer's open order balances are to be shown.
+    void showOrderBalances();
 
 signals:
     void searchRequested(const QString &text);
@@ -46,6 +48,7 @@ signals:
     void clearRequested();
     void itemChosen(std::shared_ptr<const DataTable> list, std::size_t row);
     void orderMovementsRequested(std::int32_t part);
+    void orderBalancesRequested();
 
 private:
     PageTabs *m_pages;

@@ -173,7 +173,8 @@ class AccountEndToEndTest : public QObject {
         QVERIFY2(answerer.texts().isEmpty(), qPrintable(answerer.texts().join(" | ")));
     }
 
-    // "Siparişleri Göster" on the stock list: the lines of the focused part only.
+    // "Siparişleri Göster" on the stock list: the lines of the focused part only; "Sipariş
+    // Bakiyeleriniz" there: the open balances.
     void stockListShowsThePartsOrders() {
         test::MessageBoxAnswerer answerer;
         std::optional<AppContext> app;
@@ -197,6 +198,19 @@ class AccountEndToEndTest : public QObject {
         QVERIFY(lines->rowCount() >= 1); // part 1 was ordered above
         for (std::size_t r = 0; r < lines->rowCount(); ++r)
             QCOMPARE(std::int32_t(cellNumber(*lines, r, "STOK_STOKNO")), part);
+
+        // "Sipariş Bakiyeleriniz" there opens the customer's open balances.
+        std::shared_ptr<const DataTable> balances;
+        whenOpen<QDialog>(this, [&](QDialog *dialog) {
+            if (auto *view = dialog->findChild<BalancesView *>())
+                balances = view->table();
+            dialog->reject();
+        });
+        stock->contextMenu()->findChild<QAction *>("showBalancesAction")->trigger();
+        QVERIFY(balances);
+        QVERIFY(balances->rowCount() >= 1);
+        for (std::size_t r = 0; r < balances->rowCount(); ++r)
+            QVERIFY(cellNumber(*balances, r, "KALAN") > 0);
         QVERIFY2(answerer.texts().isEmpty(), qPrintable(answerer.texts().join(" | ")));
     }
 
