@@ -5,17 +5,21 @@
 // VARNEL_TEST_POSTGRES gives (scripts/test starts one with scripts/pgcluster). The same test
 // code runs on both; a test of SQLite's own file format skips itself on PostgreSQL.
 
+#include "appserver/store/copy.h"
 #include "appserver/store/engine.h"
 #include "appserver/store/postgres.h"
 #include "appserver/store/store.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace varnel::test {
@@ -28,6 +32,38 @@ inline store::Engine testEngine() {
         return store::Engine::PostgreSQL;
     throw std::runtime_error("VARNEL_TEST_ENGINE is sqlite or postgresql, not " +
                              std::string(engine));
+}
+
+// A pristine SQLite demo store of `parts` parts, seed 1, made once per build of this test
+// program and shared by all its processes (ctest runs each test case as a process of its own):
+// making one costs about a second of CPU, several under a sanitizer; copying it, milliseconds.
+// It lives in the build folder, named after the program and its modification time, so that a
+// program built again makes its own.
+inline std::string sharedSqliteDemoStore(std::size_t parts) {
+    namespace fs = std::filesystem;
+    const fs::path program = fs::read_symlink("/proc/self/exe");
+    const fs::path folder = program.parent_path().parent_path() / "test-demo-stores";
+    fs::create_directories(folder);
+    const fs::path made =
+        folder / (program.filename().string() + "-" +
+                  std::to_string(fs::last_write_time(program).time_since_epoch().count()) + "-" +
+                  std::to_string(parts) + ".db");
+    const int lock = ::open((made.string() + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0)
+        throw std::runtime_error("cannot lock " + made.string() + ".lock");
+    try {
+        if (!fs::exists(made)) {
+            const fs::path making = made.string() + ".making";
+            fs::remove(making);
+            store::createDemoDatabase(making.string(), parts, 1);
+            fs::rename(making, made);
+        }
+    } catch (...) {
+        ::close(lock);
+        throw;
+    }
+    ::close(lock);
+    return made.string();
 }
 
 // The PostgreSQL databases this test process made; dropped when it ends.
@@ -59,17 +95,43 @@ class TestDatabases {
         return name;
     }
 
-    // A pristine demo store of `parts` parts, made once and only ever cloned (a template
-    // database must have no connections while it is copied).
+    // A pristine demo store of `parts` parts, only ever cloned (a template database must have
+    // no connections while it is copied). Like the SQLite one it is made once per build of this
+    // program and shared by its processes; the cluster is thrown away after the run.
     std::string demoTemplate(std::size_t parts) {
         {
             std::lock_guard lock(m_mutex);
             if (const auto found = m_templates.find(parts); found != m_templates.end())
                 return found->second;
         }
-        const std::string name = create();
-        store::createDemoDatabase(location(name), parts, 1);
-        std::lock_guard lock(m_mutex);
+        const std::string source = sharedSqliteDemoStore(parts);
+        const std::string name = "demo_" + std::to_string(std::hash<std::string>{}(source));
+        const int lock = ::open((source + ".pg.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        if (lock < 0 || ::flock(lock, LOCK_EX) != 0)
+            throw std::runtime_error("cannot lock " + source + ".pg.lock");
+        try {
+            store::PostgresDatabase admin(m_admin);
+            bool made = false;
+            {
+                auto exists = admin.prepare("SELECT 1 FROM pg_database WHERE datname = ?");
+                exists->bind(1, std::string_view(name));
+                made = exists->step();
+            }
+            if (!made) {
+                // Made under another name and renamed, so that a process that fails half way
+                // leaves no template that looks whole.
+                const std::string making = name + "_making";
+                admin.exec("DROP DATABASE IF EXISTS " + making + " WITH (FORCE)");
+                admin.exec("CREATE DATABASE " + making);
+                store::copyStore(source, location(making));
+                admin.exec("ALTER DATABASE " + making + " RENAME TO " + name);
+            }
+        } catch (...) {
+            ::close(lock);
+            throw;
+        }
+        ::close(lock);
+        std::lock_guard guard(m_mutex);
         return m_templates.emplace(parts, name).first->second;
     }
 
@@ -96,7 +158,7 @@ class TestDatabases {
 // new PostgreSQL database. Returns the location to open.
 inline std::string makeDemoStore(const std::string &sqlitePath, std::size_t parts) {
     if (testEngine() == store::Engine::SQLite) {
-        store::createDemoDatabase(sqlitePath, parts, 1);
+        std::filesystem::copy_file(sharedSqliteDemoStore(parts), sqlitePath);
         return sqlitePath;
     }
     auto &databases = TestDatabases::instance();
