@@ -21,7 +21,8 @@ inline std::optional<appserver::HttpRequest> parseRequest(const std::uint8_t *da
     parser.eager(true);
     boost::beast::error_code ec;
     parser.put(boost::asio::buffer(data, size), ec);
-    if (ec == http::error::need_more)
+    // Beast takes an end of input only after some bytes (an assertion otherwise).
+    if (ec == http::error::need_more && parser.got_some())
         parser.put_eof(ec);
     if (ec || !parser.is_done())
         return std::nullopt;
