@@ -13,8 +13,11 @@ using tcp = net::ip::tcp;
 
 AppServer::AppServer(std::unique_ptr<store::Stores> stores, ServeOptions options)
     : m_stores(std::move(stores)), m_options(std::move(options)),
+      m_signInGuard(m_stores->signIns),
       m_router([this](std::string_view token) { return m_stores->accounts.caller(token); }),
       m_budget(m_options.limits.bufferedBytes) {
+    if (m_options.accessLog)
+        m_accessLog = std::make_unique<AccessLog>(*m_options.accessLog);
     registerServerMethods(m_router, *m_stores, m_signInGuard);
 }
 
@@ -34,20 +37,24 @@ void AppServer::start() {
         limits.maxConnections = connectionsWithin(limits.maxConnections, files.rlim_cur, 2,
                                                   32 + 3 * std::size_t{workers});
 
-    const HttpShared shared{*m_pool, m_budget, m_trimmer};
+    const HttpShared shared{*m_pool,    m_budget,   m_trimmer, m_options.trustedFronts,
+                            m_inFlight, m_accessLog.get()};
     const auto address = net::ip::make_address(m_options.host);
     m_methods = std::make_shared<HttpListener>(
         m_ioc, tcp::endpoint(address, m_options.port),
-        HttpService{[this](const HttpRequest &request, const std::string &remoteAddress) {
-                        return m_router.handle(request, remoteAddress);
+        HttpService{[this](const HttpRequest &request, const std::string &remoteAddress,
+                           std::string &user) {
+                        return m_router.handle(request, remoteAddress, &user);
                     },
                     [this](const HttpRequest &request) { return m_router.runsInline(request); },
                     "POST"},
         limits, shared);
     m_web = std::make_shared<HttpListener>(
         m_ioc, tcp::endpoint(address, m_options.webPort),
-        HttpService{[this](const HttpRequest &request, const std::string &remoteAddress) {
-                        return handleWebRequest(request, remoteAddress, m_stores->catalogue);
+        HttpService{[this](const HttpRequest &request, const std::string &remoteAddress,
+                           std::string &) {
+                        return handleWebRequest(request, remoteAddress, m_stores->catalogue,
+                                                [this] { return ready(); });
                     },
                     webAnswersInline, "GET, HEAD"},
         limits, shared);
@@ -72,6 +79,21 @@ void AppServer::stop() {
         thread.join();
     m_threads.clear();
 }
+
+void AppServer::drain(std::chrono::milliseconds notice, std::chrono::milliseconds bound) {
+    m_draining = true;
+    if (m_threads.empty())
+        return;
+    std::this_thread::sleep_for(notice);
+    m_methods->stop();
+    m_web->stop();
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (m_inFlight.load() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stop();
+}
+
+bool AppServer::ready() { return !m_draining.load() && m_stores->pool.answers(); }
 
 unsigned short AppServer::port() const { return m_methods->port(); }
 unsigned short AppServer::webPort() const { return m_web->port(); }

@@ -6,7 +6,9 @@
 
 #include "appserver/store/stores.h"
 
+#include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +22,9 @@ struct ServeOptions {
     unsigned threads = 0;          // I/O threads; 0: one per core, at least 2
     unsigned workers = 0;          // threads for store work; 0: two per core, at least 4
     std::size_t queuedJobs = 64;   // store work waiting for a worker; beyond it, 503
+    AddressList trustedFronts;     // whose PROXY header or X-Forwarded-For names the caller
+    // The access log's file; "" for standard error; unset: no access log.
+    std::optional<std::string> accessLog;
     HttpLimits limits;
 };
 
@@ -36,6 +41,14 @@ public:
     // Stops accepting, lets the threads end and closes the store's connections.
     void stop();
 
+    // True when the server takes calls: not draining, and the store answers in time.
+    bool ready();
+
+    // Leaves service without dropping a call: ready turns false at once, the listeners keep
+    // serving for `notice` (the front's health check sees it and sends no more), then stop
+    // accepting; calls in flight get up to `bound` to be answered, then the server stops.
+    void drain(std::chrono::milliseconds notice, std::chrono::milliseconds bound);
+
     unsigned short port() const;
     unsigned short webPort() const;
     const MethodRouter &router() const { return m_router; }
@@ -45,7 +58,10 @@ private:
     std::unique_ptr<store::Stores> m_stores;
     ServeOptions m_options;
     SignInGuard m_signInGuard;
+    std::atomic<bool> m_draining{false};
+    std::atomic<std::size_t> m_inFlight{0};
     MethodRouter m_router;
+    std::unique_ptr<AccessLog> m_accessLog; // null when not logging
     BufferBudget m_budget;
     MemoryTrimmer m_trimmer;
     boost::asio::io_context m_ioc;

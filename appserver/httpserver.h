@@ -1,6 +1,8 @@
 #pragma once
 
+#include "accesslog.h"
 #include "bufferbudget.h"
+#include "calleraddress.h"
 #include "workerpool.h"
 
 #include <boost/asio/io_context.hpp>
@@ -44,8 +46,11 @@ struct HttpLimits {
     std::chrono::milliseconds writeTimeout{20000};
 };
 
-// Turns one request into one answer; `remoteAddress` is the peer's IP address as text.
-using HttpHandler = std::function<HttpResponse(const HttpRequest &, const std::string &)>;
+// Turns one request into one answer; `remoteAddress` is the caller's IP address as text: the
+// peer's, or the one a trusted front named. The handler sets `user` to the signed-in caller's
+// name, for the access log, when there is one.
+using HttpHandler = std::function<HttpResponse(const HttpRequest &, const std::string &remoteAddress,
+                                               std::string &user)>;
 
 // What one listener serves.
 struct HttpService {
@@ -62,6 +67,10 @@ struct HttpShared {
     WorkerPool &pool;
     BufferBudget &budget;
     MemoryTrimmer &trimmer;
+    const AddressList &fronts;
+    // Requests read whole and not yet answered, over both listeners.
+    std::atomic<std::size_t> &inFlight;
+    const AccessLog *log = nullptr; // none: nothing is logged
 };
 
 // A JSON answer {"error": message} with the given status.

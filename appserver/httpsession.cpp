@@ -8,6 +8,8 @@
 
 #include <iostream>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace varnel::appserver {
 
@@ -52,9 +54,14 @@ public:
         beast::error_code ec;
         const auto remote = m_stream.socket().remote_endpoint(ec);
         m_remoteAddress = ec ? std::string() : remote.address().to_string();
+        m_fromFront = !ec && m_context->shared.fronts.contains(remote.address());
         m_stream.socket().set_option(tcp::no_delay(true), ec);
     }
-    ~HttpSession() { m_open->fetch_sub(1, std::memory_order_relaxed); }
+    ~HttpSession() {
+        if (m_answering)
+            m_context->shared.inFlight.fetch_sub(1);
+        m_open->fetch_sub(1, std::memory_order_relaxed);
+    }
 
     void start() {
         net::dispatch(m_stream.get_executor(),
@@ -85,7 +92,54 @@ private:
         disarmDeadline();
         if (ec)
             return close();
+        if (m_fromFront)
+            return readProxyHeader();
         readHeader();
+    }
+
+    // A trusted front may name the caller in a PROXY v2 header before the first request.
+    void readProxyHeader() {
+        armDeadline(limits().readTimeout);
+        const auto data = m_buffer.data();
+        const ProxyHeader header = appserver::readProxyHeader(
+            {static_cast<const char *>(data.data()), data.size()}, limits().headerBytes);
+        switch (header.state) {
+        case ProxyHeader::State::Absent:
+            return readHeader();
+        case ProxyHeader::State::Malformed:
+            return refuse(errorResponse(http::status::bad_request, "malformed PROXY header"), {});
+        case ProxyHeader::State::Complete:
+            m_buffer.consume(header.length);
+            m_proxied = true;
+            if (header.source)
+                m_remoteAddress = header.source->to_string();
+            return readHeader();
+        case ProxyHeader::State::Incomplete:
+            break;
+        }
+        m_stream.socket().async_read_some(
+            m_buffer.prepare(512),
+            beast::bind_front_handler(&HttpSession::onProxyBytes, shared_from_this()));
+    }
+
+    void onProxyBytes(beast::error_code ec, std::size_t bytes) {
+        if (ec)
+            return failRead(ec);
+        m_buffer.commit(bytes);
+        readProxyHeader();
+    }
+
+    // The caller's address for one request: a trusted front that sent no PROXY header may
+    // name it in X-Forwarded-For.
+    std::string callerAddress(const HttpRequest &request) const {
+        if (!m_fromFront || m_proxied)
+            return m_remoteAddress;
+        std::vector<std::string_view> forwarded;
+        const auto [first, last] = request.equal_range("X-Forwarded-For");
+        for (auto field = first; field != last; ++field)
+            forwarded.emplace_back(field->value().data(), field->value().size());
+        const auto address = lastForwardedFor(forwarded);
+        return address ? address->to_string() : m_remoteAddress;
     }
 
     void readHeader() {
@@ -140,16 +194,24 @@ private:
         disarmDeadline();
         auto request = std::make_shared<HttpRequest>(m_parser->release());
         const RequestFacts facts = factsOf(*request);
+        m_context->shared.inFlight.fetch_add(1);
+        m_answering = true;
+        m_call = {callerAddress(*request), {}, std::string(request->method_string()),
+                  loggable(request->target()), std::chrono::steady_clock::now()};
         const auto &answersInline = m_context->service.answersInline;
         if (answersInline && answersInline(*request))
-            return answer(facts, handle(*request));
+            return answer(facts, handle(*request, m_call.address, m_call.user));
 
         // Store work runs on the pool; the answer comes back to this connection's strand.
-        auto job = [self = shared_from_this(), request = std::move(request), facts]() mutable {
-            HttpResponse response = self->handle(*request);
+        auto job = [self = shared_from_this(), request = std::move(request), facts,
+                    address = m_call.address]() mutable {
+            std::string user;
+            HttpResponse response = self->handle(*request, address, user);
             request.reset();
             net::post(self->m_stream.get_executor(),
-                      [self, facts, response = std::move(response)]() mutable {
+                      [self, facts, response = std::move(response),
+                       user = std::move(user)]() mutable {
+                          self->m_call.user = std::move(user);
                           self->answer(facts, std::move(response));
                       });
         };
@@ -188,10 +250,11 @@ private:
 
     // Runs on the strand for inline requests and on a worker otherwise: reads only what does
     // not change after construction.
-    HttpResponse handle(const HttpRequest &request) const {
+    HttpResponse handle(const HttpRequest &request, const std::string &caller,
+                        std::string &user) const {
         std::string detail = "unknown exception";
         try {
-            return m_context->service.handle(request, m_remoteAddress);
+            return m_context->service.handle(request, caller, user);
         } catch (const std::exception &e) {
             detail = e.what();
         } catch (...) {
@@ -237,6 +300,7 @@ private:
     }
 
     void send(HttpResponse response, std::optional<BufferLease> lease) {
+        logCall(response);
         m_answer = std::make_unique<HttpResponse>(std::move(response));
         m_answerLease = std::move(lease);
         const bool keepAlive = m_answer->keep_alive();
@@ -249,12 +313,28 @@ private:
 
     void onWrite(bool keepAlive, beast::error_code ec, std::size_t) {
         const std::size_t sent = m_answer->body().size();
+        if (std::exchange(m_answering, false))
+            m_context->shared.inFlight.fetch_sub(1);
         m_answer.reset();
         m_answerLease.reset();
         m_context->shared.trimmer.released(sent);
         if (ec || !keepAlive)
             return close();
         awaitRequest();
+    }
+
+    // One line per answer; an answer to no whole request (a timeout, a malformed request)
+    // names no method or path.
+    void logCall(const HttpResponse &response) {
+        const AccessLog *log = m_context->shared.log;
+        if (!log)
+            return;
+        const unsigned status = response.result_int();
+        const std::size_t bytes = response.body().size();
+        if (!m_answering)
+            return log->write({m_remoteAddress, {}, {}, {}, status, bytes, {}});
+        log->write({m_call.address, m_call.user, m_call.method, m_call.target, status, bytes,
+                    std::chrono::steady_clock::now() - m_call.started});
     }
 
     void close() {
@@ -305,7 +385,15 @@ private:
     std::optional<BufferLease> m_answerLease;
     const std::shared_ptr<const SessionContext> m_context;
     const std::shared_ptr<std::atomic<std::size_t>> m_open;
-    std::string m_remoteAddress;
+    std::string m_remoteAddress; // the peer's, or the one a trusted front's PROXY header named
+    bool m_fromFront = false;
+    bool m_proxied = false;
+    bool m_answering = false; // counted in inFlight
+    struct CallInProgress {
+        std::string address, user, method, target;
+        std::chrono::steady_clock::time_point started;
+    };
+    CallInProgress m_call; // the request being answered, for the access log
 };
 
 } // namespace

@@ -33,8 +33,17 @@ commands:
       Copy an SQLite store whole into an empty PostgreSQL database, in one
       transaction, and print the rows copied per table.
   serve --db DB [--host 127.0.0.1] [--port 9090] [--web-port 8080]
+        [--trusted-front ADDR[,ADDR…]] [--drain-notice MS] [--access-log FILE]
       Serve the server methods on --port and the web site on --web-port until
-      SIGINT or SIGTERM.
+      SIGINT or SIGTERM. On SIGTERM it drains: /health/ready answers 503 at
+      once, calls are still served for --drain-notice ms (default 3000) while
+      the front takes the server out, then it stops accepting and gives the
+      calls in flight up to 20 s before it exits. SIGINT stops at once.
+      One line per call goes to the access log, FILE or standard error (time,
+      caller's address, user, method, path, status, bytes, duration).
+      Connections from a trusted front (a load balancer) may
+      name the caller's address in a PROXY protocol v2 header or in
+      X-Forwarded-For; from anyone else the connection's own address counts.
   register-workstation --db DB --computer-id ID --user NAME [--unless-registered]
       Register a workstation's computer ID for a user (replaces an earlier one,
       or, with --unless-registered, keeps it).
@@ -129,19 +138,35 @@ int serve(const Arguments &args) {
     options.host = args.options.count("--host") ? args.options.at("--host") : "127.0.0.1";
     options.port = number<unsigned short>(args, "--port", 9090);
     options.webPort = number<unsigned short>(args, "--web-port", 8080);
+    const auto log = args.options.find("--access-log");
+    options.accessLog = log == args.options.end() ? std::string() : log->second;
+    if (const auto fronts = args.options.find("--trusted-front"); fronts != args.options.end()) {
+        try {
+            options.trustedFronts = varnel::appserver::AddressList::parse(fronts->second);
+        } catch (const std::invalid_argument &e) {
+            usageError(std::string("--trusted-front: ") + e.what());
+        }
+    }
     varnel::appserver::AppServer server(varnel::store::openStores(required(args, "--db")),
                                         options);
     server.start();
     std::cout << "appserver: server methods on " << options.host << ':' << server.port()
               << ", web site on " << options.host << ':' << server.webPort() << std::endl;
 
+    const std::chrono::milliseconds notice(number<unsigned>(args, "--drain-notice", 3000));
     boost::asio::io_context waiter;
     boost::asio::signal_set signals(waiter, SIGINT, SIGTERM);
-    signals.async_wait([](const boost::system::error_code &, int signal) {
-        std::cout << "appserver: signal " << signal << ", stopping" << std::endl;
+    int received = 0;
+    signals.async_wait([&received](const boost::system::error_code &, int signal) {
+        received = signal;
+        std::cout << "appserver: signal " << signal
+                  << (signal == SIGTERM ? ", draining" : ", stopping") << std::endl;
     });
     waiter.run();
+    if (received == SIGTERM)
+        server.drain(notice, std::chrono::seconds(20));
     server.stop();
+    std::cout << "appserver: stopped" << std::endl;
     return 0;
 }
 
@@ -210,7 +235,10 @@ int main(int argc, char **argv) {
             return copy(parse(argc, argv, {{"--from", true}, {"--to", true}}));
         if (command == "serve")
             return serve(parse(argc, argv, {{"--db", true}, {"--host", true}, {"--port", true},
-                                            {"--web-port", true}}));
+                                            {"--web-port", true},
+                                            {"--trusted-front", true},
+                                            {"--drain-notice", true},
+                                            {"--access-log", true}}));
         if (command == "register-workstation")
             return registerWorkstation(parse(argc, argv, {{"--db", true}, {"--computer-id", true},
                                                           {"--user", true},

@@ -72,8 +72,8 @@ bool MethodRouter::runsInline(const HttpRequest &request) const {
            found->second.work == Work::Inline;
 }
 
-HttpResponse MethodRouter::handle(const HttpRequest &request,
-                                  const std::string &remoteAddress) const {
+HttpResponse MethodRouter::handle(const HttpRequest &request, const std::string &remoteAddress,
+                                  std::string *user) const {
     const unsigned version = request.version();
     std::string_view target(request.target().data(), request.target().size());
     target = target.substr(0, target.find('?'));
@@ -105,11 +105,22 @@ HttpResponse MethodRouter::handle(const HttpRequest &request,
             if (!caller)
                 return errorResponse(http::status::unauthorized, std::string(kSessionInvalid),
                                      version, true);
+            if (user)
+                *user = caller->name;
         }
         const Peer peer{remoteAddress};
         const CallContext context{caller ? &*caller : nullptr, peer};
         // The result is wrapped in place: a large answer is not copied into a new string.
-        std::string text = handler->second.invoke(values, context);
+        std::string text;
+        try {
+            text = handler->second.invoke(values, context);
+        } catch (const store::ConnectionLost &) {
+            // A read is tried once more on a fresh connection; a write may have taken effect,
+            // so its caller hears of the failure and reads back.
+            if (methods::changesData(name))
+                throw;
+            text = handler->second.invoke(values, context);
+        }
         text.insert(0, "{\"result\":[");
         text.append("]}");
         return jsonResponse(std::move(text), version);
@@ -119,10 +130,14 @@ HttpResponse MethodRouter::handle(const HttpRequest &request,
         return errorResponse(http::status::bad_request, e.what(), version, true);
     } catch (const store::Refused &e) {
         return errorResponse(http::status::bad_request, e.what(), version, true);
+    } catch (const store::StoreUnavailable &e) {
+        std::cerr << "appserver: " << name << ": " << e.what() << std::endl;
+        return busyResponse("database unavailable, try again shortly", true);
     } catch (const TooManyAttempts &e) {
         HttpResponse response =
             errorResponse(http::status::too_many_requests, e.what(), version, true);
-        response.set(http::field::retry_after, "60");
+        response.set(http::field::retry_after,
+                     std::to_string(std::max<std::int64_t>(1, e.retryAfter().count())));
         return response;
     } catch (const std::exception &e) {
         // The detail stays in the log: it may name tables, files or queries.

@@ -12,6 +12,7 @@
 #include <boost/json/array.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -30,10 +31,16 @@ class BadRequest : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Too many failed sign-ins from one account or address; answered with 429.
+// Too many failed sign-ins from one account or address; answered with 429 and the time left
+// in Retry-After.
 class TooManyAttempts : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    TooManyAttempts(const std::string &message, std::chrono::seconds retryAfter)
+        : std::runtime_error(message), m_retryAfter(retryAfter) {}
+    std::chrono::seconds retryAfter() const { return m_retryAfter; }
+
+  private:
+    std::chrono::seconds m_retryAfter;
 };
 
 // Who sent a request, for the handlers that need it rather than a signed-in caller.
@@ -197,7 +204,9 @@ class MethodRouter {
     // Whether the request is answered on the I/O thread (store-free or refused at once).
     bool runsInline(const HttpRequest &request) const;
 
-    HttpResponse handle(const HttpRequest &request, const std::string &remoteAddress) const;
+    // `user`, when given, receives the signed-in caller's name.
+    HttpResponse handle(const HttpRequest &request, const std::string &remoteAddress,
+                        std::string *user = nullptr) const;
 
   private:
     using Invoke =

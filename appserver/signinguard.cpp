@@ -8,57 +8,47 @@ namespace varnel::appserver {
 
 namespace {
 
+using namespace std::chrono;
+
 constexpr std::string_view kTooMany =
     "Çok fazla hatalı giriş denemesi, lütfen bir süre sonra tekrar deneyiniz.";
-// Records of accounts and addresses that have been quiet this long are forgotten once the
-// tables grow, so that a flood of addresses cannot grow them without end.
-constexpr std::chrono::hours kForgetAfter{1};
-constexpr std::size_t kPruneAbove = 10000;
+
+std::int64_t nowMs() {
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// The end of the lock `failures` earn past `threshold`: 1 s, then doubling up to kMaxLock.
+std::int64_t lockEnd(std::int64_t now, std::int64_t failures, int threshold) {
+    if (failures < threshold)
+        return 0;
+    const auto doublings = std::min<std::int64_t>(failures - threshold, 10);
+    const milliseconds lock =
+        std::min<milliseconds>(seconds(std::int64_t{1} << doublings), SignInGuard::kMaxLock);
+    return now + lock.count();
+}
 
 } // namespace
 
 void SignInGuard::check(std::string_view account, std::string_view address) {
-    const auto now = Clock::now();
-    std::lock_guard lock(m_mutex);
-    const auto locked = [&](const Records &records, std::string_view key) {
-        const auto found = records.find(std::string(key));
-        return found != records.end() && found->second.lockedUntil > now;
-    };
-    if (locked(m_accounts, account) || locked(m_addresses, address))
-        throw TooManyAttempts(std::string(kTooMany));
-}
-
-void SignInGuard::count(Records &records, std::string_view key, int threshold,
-                        Clock::time_point now) {
-    Record &r = records[std::string(key)];
-    r.last = now;
-    if (++r.failures < threshold)
-        return;
-    const int doublings = std::min(r.failures - threshold, 10);
-    r.lockedUntil = now + std::min<Clock::duration>(std::chrono::seconds(1LL << doublings), kMaxLock);
+    const std::int64_t now = nowMs();
+    const std::int64_t until = m_records.lockedUntil(account, address);
+    if (until > now)
+        throw TooManyAttempts(std::string(kTooMany),
+                              seconds((until - now + 999) / 1000)); // rounded up
 }
 
 void SignInGuard::failed(std::string_view account, std::string_view address) {
-    const auto now = Clock::now();
-    std::lock_guard lock(m_mutex);
-    prune(now);
-    count(m_accounts, account, kAccountFailures, now);
-    count(m_addresses, address, kAddressFailures, now);
+    const std::int64_t now = nowMs();
+    const std::int64_t forgetBefore = now - duration_cast<milliseconds>(kForgetAfter).count();
+    m_records.forget(forgetBefore, now);
+    m_records.count(store::SignInKey::Account, account, now, forgetBefore,
+                    [now](std::int64_t n) { return lockEnd(now, n, kAccountFailures); });
+    m_records.count(store::SignInKey::Address, address, now, forgetBefore,
+                    [now](std::int64_t n) { return lockEnd(now, n, kAddressFailures); });
 }
 
 void SignInGuard::succeeded(std::string_view account) {
-    std::lock_guard lock(m_mutex);
-    m_accounts.erase(std::string(account));
-}
-
-void SignInGuard::prune(Clock::time_point now) {
-    for (Records *records : {&m_accounts, &m_addresses}) {
-        if (records->size() <= kPruneAbove)
-            continue;
-        std::erase_if(*records, [&](const auto &entry) {
-            return entry.second.lockedUntil < now && now - entry.second.last > kForgetAfter;
-        });
-    }
+    m_records.clear(store::SignInKey::Account, account);
 }
 
 } // namespace varnel::appserver

@@ -65,11 +65,13 @@ HttpResponse pictureResponse(std::string_view query, store::CatalogueStore &cata
 
 bool webAnswersInline(const HttpRequest &request) {
     const std::string_view target(request.target().data(), request.target().size());
-    return target.substr(0, target.find('?')) == "/ip.php";
+    const std::string_view path = target.substr(0, target.find('?'));
+    return path == "/ip.php" || path == "/health/live";
 }
 
 HttpResponse handleWebRequest(const HttpRequest &request, const std::string &remoteAddress,
-                              store::CatalogueStore &catalogue) {
+                              store::CatalogueStore &catalogue,
+                              const std::function<bool()> &ready) {
     std::string_view target(request.target().data(), request.target().size());
     const std::size_t question = target.find('?');
     const std::string_view path = target.substr(0, question);
@@ -83,6 +85,13 @@ HttpResponse handleWebRequest(const HttpRequest &request, const std::string &rem
     }
     if (path == "/ip.php")
         return textResponse(http::status::ok, remoteAddress, request.version());
+    if (path == "/health/live")
+        return textResponse(http::status::ok, "live\n", request.version());
+    if (path == "/health/ready") {
+        if (ready())
+            return textResponse(http::status::ok, "ready\n", request.version());
+        return textResponse(http::status::service_unavailable, "not ready\n", request.version());
+    }
     if (path == "/resimgoster.ashx")
         return pictureResponse(query, catalogue, request.version());
     return textResponse(http::status::not_found, "not found\n", request.version());

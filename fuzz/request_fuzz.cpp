@@ -27,7 +27,7 @@ appserver::MethodRouter &router() {
         std::filesystem::remove(path);
         store::createDemoDatabase(path, 300, 1);
         static auto stores = store::openStores(path);
-        static appserver::SignInGuard guard;
+        static appserver::SignInGuard guard(stores->signIns);
         const store::Caller dealer =
             *stores->accounts.caller(stores->accounts.openSession(
                 stores->accounts.workstationAccount("DEMO-BAYI").value().session.FSirano));

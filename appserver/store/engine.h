@@ -73,6 +73,9 @@ class Database {
     virtual void exec(std::string_view sql) = 0;
     // False once the connection is broken and must not go back to a pool.
     virtual bool usable() const { return true; }
+    // Reads what the database sent while the connection sat idle: false when it has closed
+    // the connection since (a restart, an administrator's kill).
+    virtual bool stillConnected() { return true; }
 
     // Starts a write transaction: SQLite takes the write lock at once, so two writers never
     // deadlock on upgrading a read lock.

@@ -3,6 +3,7 @@
 #include "schema.h"
 #include "store.h"
 
+#include <iterator>
 #include <string>
 
 namespace varnel::store {
@@ -345,6 +346,25 @@ CREATE INDEX parts_search_codes ON parts USING gin (search_codes gin_trgm_ops);
 CREATE INDEX parts_search_names ON parts USING gin (search_names gin_trgm_ops);
 )sql";
 
+struct PostgresMigration {
+    int version;
+    const char *sql;
+};
+
+// The steps past the tables above, in order; append only. A store created now gets them all.
+constexpr PostgresMigration kPostgresMigrations[] = {
+    {6, kSignInFailuresTable},
+};
+static_assert(std::size(kPostgresMigrations) == kSchemaVersion - 5);
+
+// The store's version, read with its row locked until the transaction ends.
+std::int64_t lockedVersion(Database &db) {
+    const auto st = db.prepare("SELECT application_id, version FROM store_schema FOR UPDATE");
+    if (!st->step() || st->integer(0) != kApplicationId)
+        throw StoreError("the PostgreSQL database holds no store");
+    return st->integer(1);
+}
+
 } // namespace
 
 void createPostgresSearchIndexes(Database &db) {
@@ -354,6 +374,8 @@ void createPostgresSearchIndexes(Database &db) {
 void createPostgresSchema(Database &db) {
     db.exec(kFunctions);
     db.exec(kTables);
+    for (const PostgresMigration &m : kPostgresMigrations)
+        db.exec(m.sql);
     db.exec("INSERT INTO store_schema (application_id, version) VALUES (" +
             std::to_string(kApplicationId) + ", " + std::to_string(kSchemaVersion) + ")");
 }
@@ -362,10 +384,25 @@ void checkPostgresSchema(Database &db) {
     if (db.queryInteger("SELECT count(*) FROM pg_tables WHERE tablename = 'store_schema' "
                         "AND schemaname = current_schema()") != 1)
         throw StoreError("the PostgreSQL database holds no store");
-    const auto st = db.prepare("SELECT application_id, version FROM store_schema");
-    if (!st->step() || st->integer(0) != kApplicationId)
-        throw StoreError("the PostgreSQL database holds no store");
-    const std::int64_t version = st->integer(1);
+    for (const PostgresMigration &m : kPostgresMigrations) {
+        Transaction tx(db);
+        const std::int64_t version = lockedVersion(db);
+        if (version >= m.version)
+            continue;
+        if (version != m.version - 1)
+            throw StoreError("the PostgreSQL store has schema version " + std::to_string(version) +
+                             ", too old for this server to bring up to date");
+        db.exec(m.sql);
+        db.exec("UPDATE store_schema SET version = " + std::to_string(m.version));
+        tx.commit();
+    }
+    Transaction tx(db);
+    const std::int64_t version = lockedVersion(db);
+    tx.commit();
+    if (version > kSchemaVersion)
+        throw StoreError("the PostgreSQL store has schema version " + std::to_string(version) +
+                         ", newer than this server knows (" + std::to_string(kSchemaVersion) +
+                         "); run a server of that version or newer");
     if (version != kSchemaVersion)
         throw StoreError("the PostgreSQL store has schema version " + std::to_string(version) +
                          ", this server knows " + std::to_string(kSchemaVersion));

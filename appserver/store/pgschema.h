@@ -14,7 +14,9 @@ namespace varnel::store {
 void createPostgresSchema(Database &db);
 void createPostgresSearchIndexes(Database &db);
 
-// Throws StoreError unless the database holds a store at this build's schema version.
+// Throws StoreError unless the database holds a store this build can serve; a store at an
+// older schema version is brought up to this build's, one step per transaction. Servers
+// starting at once on the same store take turns: each step locks the version row.
 void checkPostgresSchema(Database &db);
 
 // The tables in an order that copies them without breaking a reference.
@@ -25,6 +27,7 @@ inline constexpr const char *kStoreTables[] = {
     "cargo_kinds",    "cargo_companies",  "orders",         "order_lines",
     "overdue_balances", "sessions",
     "account_documents", "invoices", "invoice_lines", "collection_items", "card_payments",
+    "sign_in_failures",
 };
 
 } // namespace varnel::store

@@ -7,6 +7,7 @@
 #include "store.h"
 
 #include <filesystem>
+#include <thread>
 
 namespace varnel::store {
 
@@ -76,26 +77,62 @@ Pool::Pool(std::string location)
 }
 
 Pool::Lease Pool::acquire() {
+    const auto deadline = std::chrono::steady_clock::now() + kConnectionWait;
+    std::unique_ptr<Connection> stale;
     {
         std::unique_lock lock(m_mutex);
-        if (m_engine == Engine::PostgreSQL)
-            m_released.wait(lock, [this] {
+        if (m_engine == Engine::PostgreSQL &&
+            !m_released.wait_until(lock, deadline, [this] {
                 return !m_idle.empty() || m_open < kMaxPostgresConnections;
-            });
+            }))
+            throw StoreUnavailable("no database connection free within " +
+                                   std::to_string(kConnectionWait.count()) + " s");
         if (!m_idle.empty()) {
             auto conn = std::move(m_idle.back());
             m_idle.pop_back();
-            return Lease(*this, std::move(conn));
+            if (conn->db().stillConnected())
+                return Lease(*this, std::move(conn));
+            // Closed by the database while idle (a restart closes them all): its slot is
+            // reused for a fresh connection below.
+            stale = std::move(conn);
+        } else {
+            ++m_open;
         }
-        ++m_open;
     }
+    stale.reset();
     try {
-        return Lease(*this, open());
+        return Lease(*this, openBefore(deadline));
     } catch (...) {
         std::lock_guard lock(m_mutex);
         --m_open;
         m_released.notify_one();
         throw;
+    }
+}
+
+// A database restarting or out of connections refuses new ones for a while: tried again
+// until the deadline rather than failing the call at once.
+std::unique_ptr<Connection> Pool::openBefore(std::chrono::steady_clock::time_point deadline) {
+    while (true) {
+        try {
+            return open();
+        } catch (const StoreError &e) {
+            if (m_engine != Engine::PostgreSQL)
+                throw;
+            if (std::chrono::steady_clock::now() + std::chrono::milliseconds(200) > deadline)
+                throw StoreUnavailable(e.what());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
+bool Pool::answers() {
+    try {
+        auto conn = acquire();
+        conn.db().exec("SELECT 1");
+        return true;
+    } catch (const StoreError &) {
+        return false;
     }
 }
 

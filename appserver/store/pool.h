@@ -5,6 +5,7 @@
 
 #include "engine.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -33,10 +34,14 @@ class Connection {
 // kMaxIdle close). SQLite connections cost a file handle, so their number follows the calls
 // running at once, which the server's worker pool bounds. A PostgreSQL connection is a server
 // process: at most kMaxPostgresConnections are open per pool, and a call past them waits.
+// An idle PostgreSQL connection the database has closed is replaced before use. A call that
+// gets no connection within kConnectionWait (none free, or the database refusing new ones)
+// fails with StoreUnavailable.
 class Pool {
   public:
     static constexpr std::size_t kMaxIdle = 16;
     static constexpr std::size_t kMaxPostgresConnections = 16;
+    static constexpr std::chrono::seconds kConnectionWait{5};
 
     class Lease {
       public:
@@ -59,11 +64,14 @@ class Pool {
     explicit Pool(std::string location);
 
     Lease acquire();
+    // Whether the database answers a trivial query within kConnectionWait.
+    bool answers();
     const std::string &location() const { return m_location; }
     Engine engine() const { return m_engine; }
 
   private:
     std::unique_ptr<Connection> open() const;
+    std::unique_ptr<Connection> openBefore(std::chrono::steady_clock::time_point deadline);
     void giveBack(std::unique_ptr<Connection> conn);
 
     std::string m_location;

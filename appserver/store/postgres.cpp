@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <poll.h>
 #include <utility>
 
 namespace varnel::store {
@@ -304,6 +305,8 @@ void PostgresDatabase::check(PGresult *result, std::string_view what) {
     while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
         message.pop_back();
     PQclear(result);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        throw ConnectionLost(message);
     throw StoreError(message);
 }
 
@@ -321,6 +324,16 @@ void PostgresDatabase::exec(std::string_view sql) {
 bool PostgresDatabase::usable() const {
     return m_conn && PQstatus(m_conn) == CONNECTION_OK &&
            PQtransactionStatus(m_conn) == PQTRANS_IDLE;
+}
+
+bool PostgresDatabase::stillConnected() {
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
+        return false;
+    // An idle connection is sent nothing but its end: the error the database sends when it
+    // closes it (a shutdown, an administrator's kill), or the close itself. Anything to read
+    // means the connection is not worth a call's statement.
+    pollfd readable{PQsocket(m_conn), POLLIN, 0};
+    return ::poll(&readable, 1, 0) == 0;
 }
 
 void PostgresDatabase::rollbackQuietly() noexcept {

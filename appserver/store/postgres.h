@@ -82,6 +82,7 @@ class PostgresDatabase final : public Database {
     std::unique_ptr<Statement> prepare(std::string_view sql, bool kept = false) override;
     void exec(std::string_view sql) override;
     bool usable() const override;
+    bool stillConnected() override;
     void begin() override { exec("BEGIN"); }
     void rollbackQuietly() noexcept override;
 

@@ -475,6 +475,7 @@ constexpr Migration kMigrations[] = {
     {3, kMigration3},
     {4, kMigration4, hashStoredPasswords},
     {5, kMigration5},
+    {6, kSignInFailuresTable},
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 

@@ -6,8 +6,22 @@ namespace varnel::store {
 
 // PRAGMA user_version of a database this build creates; PRAGMA application_id marks the file
 // as ours so a foreign database is never migrated.
-inline constexpr int kSchemaVersion = 5;
+inline constexpr int kSchemaVersion = 6;
 inline constexpr int kApplicationId = 0x564E4C53; // "VNLS"
+
+// Failed sign-ins per account and per caller's address, written alike for both engines.
+// Times are milliseconds since the epoch.
+inline constexpr const char *kSignInFailuresTable = R"sql(
+CREATE TABLE sign_in_failures (
+    kind         TEXT NOT NULL CHECK (kind IN ('account', 'address')),
+    name         TEXT NOT NULL,
+    failures     BIGINT NOT NULL,
+    last_failure BIGINT NOT NULL,
+    locked_until BIGINT NOT NULL,
+    PRIMARY KEY (kind, name)
+);
+CREATE INDEX sign_in_failures_last ON sign_in_failures (last_failure);
+)sql";
 
 // Connection settings every store connection needs, including the SQL functions the part
 // search triggers call.

@@ -24,6 +24,20 @@ class StoreError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// No database connection could be had within the pool's bound: the database is down,
+// restarting or out of connections. The call may succeed a little later.
+class StoreUnavailable : public StoreError {
+  public:
+    using StoreError::StoreError;
+};
+
+// The connection to the database broke during a statement; whether a write took effect is
+// unknown.
+class ConnectionLost : public StoreError {
+  public:
+    using StoreError::StoreError;
+};
+
 // A request the store will not carry out, with a message for the user (in Turkish, as the
 // client shows it): a search text or note too long, a full basket, totals too large.
 class Refused : public std::runtime_error {

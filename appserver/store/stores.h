@@ -10,6 +10,7 @@
 #include "orderlines.h"
 #include "orders.h"
 #include "pool.h"
+#include "signins.h"
 
 #include <memory>
 #include <string>
@@ -20,7 +21,7 @@ namespace varnel::store {
 struct Stores {
     Stores(const std::string &location, const Clock &clock)
         : pool(location), accounts(pool, clock), catalogue(pool), basket(pool, clock),
-          orders(pool, clock), orderLines(pool), documents(pool) {}
+          orders(pool, clock), orderLines(pool), documents(pool), signIns(pool) {}
     Stores(const Stores &) = delete;
     Stores &operator=(const Stores &) = delete;
 
@@ -31,6 +32,7 @@ struct Stores {
     OrderStore orders;
     OrderLineStore orderLines;
     DocumentStore documents;
+    SignInFailureStore signIns;
 };
 
 // Opens an existing store (see Pool): an SQLite file or a postgresql:// location.

@@ -535,10 +535,12 @@ TEST(HttpFrontTest, AnExceptionReachingTheFrontAnswers500WithAGeneralText) {
     appserver::WorkerPool pool(1, 4);
     appserver::BufferBudget budget(1024 * 1024);
     appserver::MemoryTrimmer trimmer;
+    const appserver::AddressList fronts;
+    std::atomic<std::size_t> inFlight{0};
     const auto listener = std::make_shared<appserver::HttpListener>(
         ioc, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0),
-        appserver::HttpService{[](const appserver::HttpRequest &request,
-                                  const std::string &) -> appserver::HttpResponse {
+        appserver::HttpService{[](const appserver::HttpRequest &request, const std::string &,
+                                  std::string &) -> appserver::HttpResponse {
                                    if (request.target().ends_with("/throw"))
                                        throw std::runtime_error("cannot open /srv/hidden.db");
                                    if (request.target().ends_with("/other"))
@@ -550,7 +552,7 @@ TEST(HttpFrontTest, AnExceptionReachingTheFrontAnswers500WithAGeneralText) {
                                    return request.target().starts_with("/inline");
                                },
                                "GET"},
-        appserver::HttpLimits{}, appserver::HttpShared{pool, budget, trimmer});
+        appserver::HttpLimits{}, appserver::HttpShared{pool, budget, trimmer, fronts, inFlight});
     listener->start();
     std::thread io([&] { ioc.run(); });
 

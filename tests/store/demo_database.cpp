@@ -110,9 +110,13 @@ void dropAccountDocuments(const RawDb &db) {
             "DROP TABLE IF EXISTS invoices; DROP TABLE IF EXISTS account_documents");
 }
 
+// The sign-in failures came with schema 6.
+void dropSignInFailures(const RawDb &db) { db.exec("DROP TABLE IF EXISTS sign_in_failures"); }
+
 } // namespace
 
 void withoutSchemaFive(const RawDb &db) {
+    dropSignInFailures(db);
     db.exec("ALTER TABLE order_lines DROP COLUMN first_price_cents; "
             "ALTER TABLE orders DROP COLUMN salesperson_note");
     dropAccountDocuments(db);
@@ -120,6 +124,7 @@ void withoutSchemaFive(const RawDb &db) {
 
 void backToPlainPasswords(const RawDb &db,
                           const std::vector<std::pair<std::string, std::string>> &passwords) {
+    dropSignInFailures(db);
     dropAccountDocuments(db);
     db.exec("PRAGMA foreign_keys = OFF; DROP TABLE sessions; "
             "ALTER TABLE users ADD COLUMN password TEXT NOT NULL DEFAULT ''; "

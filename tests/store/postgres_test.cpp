@@ -4,6 +4,7 @@
 #include "appserver/store/catalogue.h"
 #include "appserver/store/copy.h"
 #include "appserver/store/pgschema.h"
+#include "appserver/store/schema.h"
 #include "appserver/store/stores.h"
 #include "demo_database.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <thread>
 
 namespace varnel::store {
 namespace {
@@ -66,6 +68,7 @@ std::string busyDemoStore(const TempDir &dir) {
     for (std::size_t r = 0; r < lines.rowCount(); ++r)
         newest = std::max(newest, lines.integer(r, lines.requireColumn("SIRANO")));
     EXPECT_TRUE(stores->basket.remove(1, static_cast<std::int32_t>(newest), "x", dealer.FSirano));
+    stores->signIns.count(SignInKey::Address, "10.1.2.3", 1000, 0, [](std::int64_t) { return 0; });
     return path;
 }
 
@@ -119,6 +122,36 @@ TEST(PostgresStore, ACopyGoesOnlyIntoAnEmptyDatabaseAndOnlyFromAStore) {
     EXPECT_THROW(openStores(other), StoreError) << "a database that holds no store";
 }
 
+TEST(PostgresStore, AnOlderStoreIsBroughtUpToDateAndANewerOneRefused) {
+    VARNEL_POSTGRES_ONLY();
+    TempDir dir;
+    const std::string from = dir.file("small.db");
+    createDemoDatabase(from, 50, 1);
+    const std::string to = test::emptyPostgresDatabase();
+    copyStore(from, to);
+    {
+        RawDb db(to);
+        db.exec("DROP TABLE sign_in_failures; UPDATE store_schema SET version = 5");
+    }
+    // Two servers starting at once on the old store: one migrates, the other waits its turn.
+    auto first = std::async(std::launch::async, [&] { return openStores(to); });
+    auto second = std::async(std::launch::async, [&] { return openStores(to); });
+    auto stores = first.get();
+    second.get();
+    EXPECT_EQ(RawDb(to).integer("SELECT version FROM store_schema"), kSchemaVersion);
+    stores->signIns.count(SignInKey::Account, "DEMO-BAYI", 1000, 0, [](std::int64_t) { return 9; });
+    EXPECT_EQ(stores->signIns.lockedUntil("DEMO-BAYI", ""), 9);
+
+    RawDb(to).exec("UPDATE store_schema SET version = " + std::to_string(kSchemaVersion + 1));
+    try {
+        openStores(to);
+        ADD_FAILURE() << "a store newer than the server was opened";
+    } catch (const StoreError &e) {
+        EXPECT_NE(std::string(e.what()).find("newer than this server knows"), std::string::npos)
+            << e.what();
+    }
+}
+
 TEST(PostgresStore, TheSearchCanReadPartsThroughItsTrigramIndexes) {
     VARNEL_POSTGRES_ONLY();
     RawDb db(testing::sharedDemoDatabase());
@@ -156,6 +189,35 @@ TEST(PostgresStore, APoolOpensAtMostItsBoundAndACallPastItWaits) {
     leases.pop_back();
     ASSERT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(waiting.get(), 7);
+
+    // With none given back, the wait ends at the bound: busy, not failed.
+    leases.emplace_back(new Pool::Lease(pool.acquire()));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(pool.acquire(), StoreUnavailable);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, Pool::kConnectionWait - std::chrono::milliseconds(50));
+    EXPECT_LT(waited, Pool::kConnectionWait + std::chrono::seconds(2));
+}
+
+TEST(PostgresStore, ConnectionsTheDatabaseClosedAreReplacedUnnoticed) {
+    VARNEL_POSTGRES_ONLY();
+    TempDir dir;
+    auto stores = openStores(testing::copyOfDemoDatabase(dir, "restart.db"));
+    // Several pooled connections, then the database ends them all as a restart does.
+    {
+        std::vector<std::unique_ptr<Pool::Lease>> leases;
+        for (int i = 0; i < 4; ++i)
+            leases.emplace_back(new Pool::Lease(stores->pool.acquire()));
+    }
+    RawDb(stores->pool.location())
+        .exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+              "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NO_THROW(stores->catalogue.search("fren", 1));
+        EXPECT_TRUE(stores->pool.answers());
+    }
 }
 
 } // namespace

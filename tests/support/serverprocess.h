@@ -16,8 +16,10 @@ namespace varnel::test {
 
 class ServerProcess {
 public:
-    // `descriptorLimit`, when not 0, is the child's limit of open files.
-    explicit ServerProcess(const std::string &db, rlim_t descriptorLimit = 0) {
+    // `descriptorLimit`, when not 0, is the child's limit of open files; `extra` are more
+    // options of `serve`.
+    explicit ServerProcess(const std::string &db, rlim_t descriptorLimit = 0,
+                           const std::vector<std::string> &extra = {}) {
         int out[2];
         if (::pipe(out) != 0)
             throw std::runtime_error("pipe failed");
@@ -25,6 +27,7 @@ public:
         std::string binary = APPSERVER_BINARY;
         std::vector<std::string> args{binary, "serve", "--db", db, "--port", "0",
                                       "--web-port", "0"};
+        args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char *> argv;
         for (std::string &a : args)
             argv.push_back(a.data());
@@ -54,6 +57,23 @@ public:
     ServerProcess &operator=(const ServerProcess &) = delete;
 
     unsigned short port() const { return m_port; }
+    unsigned short webPort() const { return m_webPort; }
+
+    // Sends SIGTERM; then waitForExit tells how the server ended.
+    void terminate() { ::kill(m_pid, SIGTERM); }
+    // The exit status once the server has ended within `timeout`; -1 when it has not.
+    int waitForExit(std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            ::usleep(10000);
+        }
+        return -1;
+    }
 
     void kill() {
         if (m_pid <= 0)
@@ -73,9 +93,12 @@ private:
         while (Clock::now() < deadline) {
             const std::size_t at = text.find(kMarker);
             const std::size_t end = at == std::string::npos ? at : text.find(',', at);
-            if (end != std::string::npos) {
-                const std::size_t colon = text.rfind(':', end);
-                return static_cast<unsigned short>(std::stoi(text.substr(colon + 1)));
+            const std::size_t line = end == std::string::npos ? end : text.find('\n', end);
+            if (line != std::string::npos) {
+                m_webPort = static_cast<unsigned short>(
+                    std::stoi(text.substr(text.rfind(':', line) + 1)));
+                return static_cast<unsigned short>(
+                    std::stoi(text.substr(text.rfind(':', end) + 1)));
             }
             pollfd p{m_output, POLLIN, 0};
             if (::poll(&p, 1, 100) <= 0)
@@ -93,6 +116,7 @@ private:
     pid_t m_pid = 0;
     int m_output = -1;
     unsigned short m_port = 0;
+    unsigned short m_webPort = 0;
 };
 
 } // namespace varnel::test
