@@ -51,8 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const unsigned status = response.result_int();
     check(status == 200 || status == 404 || status == 405);
     check(status != 405 || response[http::field::allow] == "GET, HEAD");
-    // The one route answered without the store must be one that never reads it.
-    check(!appserver::webAnswersInline(request) || status != 200 || response.body() == "192.0.2.7");
+    // The routes answered without the store are ones that never read it: the caller's address
+    // and the liveness answer.
+    check(!appserver::webAnswersInline(request) || status != 200 ||
+          response.body() == "192.0.2.7" || response.body() == "live\n");
 
     const std::size_t bodyBytes = response.body().size();
     appserver::shapeAnswer(response, request.method(), request.version(), request.keep_alive(),
