@@ -4,9 +4,9 @@
 #include "ordercolumns.h"
 #include "orderdetailwindow.h"
 #include "orderfooterpanel.h"
-#include "ordertotals.h"
 
 #include "core/tablecells.h"
+#include "ordering/baskettotals.h"
 #include "shell/excelsave.h"
 #include "shell/messagedialog.h"
 #include "shell/servercall.h"
@@ -159,7 +159,8 @@ bool BalancesView::reload() {
                           {"BIRIMFIYAT", CellRead::Number},
                           {"INDIRIMORANI1", CellRead::Number},
                           {"TUTAR", CellRead::Number},
-                          {"INDIRIMTUTAR", CellRead::Number}});
+                          {"INDIRIMTUTAR", CellRead::Number},
+                          {"VERGITUTARI", CellRead::Number}});
         return t;
     });
     if (!lines)
@@ -171,7 +172,7 @@ bool BalancesView::reload() {
 void BalancesView::showLines(std::shared_ptr<const DataTable> lines) {
     m_lines = std::move(lines);
     m_footer->showDetails(std::nullopt, false); // until a line gets the focus
-    m_footer->showTotals(sumOrderLines(*m_lines));
+    m_footer->showTotals(sumAllLines(*m_lines));
     m_grid->setTable(m_lines);
 }
 

@@ -2,8 +2,8 @@
 
 #include "ordercolumns.h"
 #include "orderfooterpanel.h"
-#include "ordertotals.h"
 
+#include "ordering/baskettotals.h"
 #include "shell/excelsave.h"
 #include "shell/servercall.h"
 #include "widgets/datagrid.h"
@@ -54,7 +54,7 @@ void OrderDetailWindow::load(const ServerCalls &calls, std::int32_t customer, st
 
 void OrderDetailWindow::showOrder(std::shared_ptr<const DataTable> lines,
                                   const std::optional<TSiparisDipAyrinti> &details) {
-    m_footer->showTotals(lines ? sumOrderLines(*lines) : OrderTotals{});
+    m_footer->showTotals(lines ? sumAllLines(*lines) : LineTotals{});
     m_grid->setTable(std::move(lines));
     m_footer->showDetails(details, true);
 }

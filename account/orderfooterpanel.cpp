@@ -3,6 +3,7 @@
 #include "ordertotals.h"
 
 #include "core/formats.h"
+#include "ordering/baskettotals.h"
 #include "widgets/totalsbox.h"
 
 #include <QFormLayout>
@@ -100,7 +101,7 @@ void OrderFooterPanel::showDetails(const std::optional<TSiparisDipAyrinti> &deta
     }
 }
 
-void OrderFooterPanel::showTotals(const OrderTotals &t) {
+void OrderFooterPanel::showTotals(const LineTotals &t) {
     m_totals->setValue(TotalsBox::Total, formatAmount(t.total));
     m_totals->setValue(TotalsBox::Discount, formatAmount(t.discount));
     m_totals->setValue(TotalsBox::Subtotal, formatAmount(t.subtotal));

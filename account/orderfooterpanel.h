@@ -13,7 +13,7 @@ class QPushButton;
 namespace varnel {
 
 class TotalsBox;
-struct OrderTotals;
+struct LineTotals;
 
 // The lower panel of the order detail and the balance windows: the group "Sipariş Bilgileri",
 // the two messages, the "Tutar" box and the buttons "Kapat" and "Excel Kaydet".
@@ -27,7 +27,7 @@ class OrderFooterPanel : public QWidget {
     // appended to the receiver's message.
     void showDetails(const std::optional<TSiparisDipAyrinti> &details, bool salespersonNote);
     // All five rows stay shown; the grand total keeps two digits before the separator.
-    void showTotals(const OrderTotals &totals);
+    void showTotals(const LineTotals &totals);
 
     QLabel *detailLabel(const QString &name) const; // "_sipdurun", "_teslimcinsi", …
     QPlainTextEdit *yourMessage() const { return m_yours; }

@@ -1,22 +1,13 @@
 #include "ordertotals.h"
 
 #include "core/formats.h"
-#include "core/tablecells.h"
 
 namespace varnel {
 
-OrderTotals sumOrderLines(const DataTable &lines) {
-    OrderTotals t;
-    for (std::size_t row = 0; row < lines.rowCount(); ++row) {
-        t.total = roundToCents(t.total + cellNumber(lines, row, "TUTAR"));
-        t.discount = roundToCents(t.discount + cellNumber(lines, row, "INDIRIMTUTAR"));
-    }
-    t.subtotal = roundToCents(t.total - t.discount);
-    // Rounded before the subtraction, so tax and subtotal add up to what 18 % more rounds to.
-    t.tax = roundToCents(roundToCents(t.subtotal * kEstimatedTaxFactor) - t.subtotal);
-    t.grandTotal = roundToCents(t.subtotal + t.tax);
-    return t;
-}
+namespace {
+// The price change dialog shows the new net price with the usual VAT.
+constexpr double kPriceDialogVatFactor = 1.18;
+} // namespace
 
 QString formatTwoDigitAmount(double x) {
     QString text = formatAmount(x);
@@ -29,7 +20,7 @@ QString formatTwoDigitAmount(double x) {
 
 NetPrice netPriceOf(double price, double rate) {
     const double net = rate > 0 ? price - rate * price / 100 : price;
-    return {net, net * kEstimatedTaxFactor};
+    return {net, net * kPriceDialogVatFactor};
 }
 
 bool acceptablePriceChange(double price, double rate) {

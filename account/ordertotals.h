@@ -1,26 +1,8 @@
 #pragma once
 
-#include "server/datatable.h"
-
 #include <QString>
 
 namespace varnel {
-
-// The "Tutar" box of an order or of a balance list: every line counts, and the tax is a fixed
-// 18 % estimate on the whole, not the lines' own tax columns.
-struct OrderTotals {
-    double total = 0;      // Σ TUTAR
-    double discount = 0;   // Σ INDIRIMTUTAR
-    double subtotal = 0;   // total − discount
-    double tax = 0;        // 18 % of subtotal
-    double grandTotal = 0; // subtotal + tax
-};
-
-inline constexpr double kEstimatedTaxFactor = 1.18;
-
-// Sums all lines in table order, each running sum rounded to the kuruş after every line as
-// the basket's totals are.
-OrderTotals sumOrderLines(const DataTable &lines);
 
 // "#,###,##00.00": the amount format with at least two digits before the decimal separator
 // (5 → "05,00"), as the grand total of these windows is written.

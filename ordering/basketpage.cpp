@@ -212,10 +212,10 @@ void BasketPage::onReloaded() {
 
 void BasketPage::showTotals() {
     const auto table = m_basket->table();
-    showTotals(table ? sumMarkedLines(*table) : BasketTotals{});
+    showTotals(table ? sumMarkedLines(*table) : LineTotals{});
 }
 
-void BasketPage::showTotals(const BasketTotals &t) {
+void BasketPage::showTotals(const LineTotals &t) {
     m_totals->setValue(TotalsBox::Total, formatAmount(t.total));
     m_totals->setValue(TotalsBox::Discount, formatAmount(t.discount));
     m_totals->setValue(TotalsBox::Subtotal, formatAmount(t.subtotal));

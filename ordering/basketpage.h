@@ -18,7 +18,7 @@ class Basket;
 class DataGrid;
 class OrderPanel;
 class TotalsBox;
-struct BasketTotals;
+struct LineTotals;
 
 // The basket tab "Sepet": the server basket as last loaded, the marks of the lines to order
 // with their totals, line changes and deletions, the spreadsheet export, the overdue warning
@@ -73,7 +73,7 @@ private:
     std::optional<bool> deletionOutcome(const CallResult<std::int32_t> &answer,
                                         const std::function<bool()> &goneNow);
     void onReloaded();
-    void showTotals(const BasketTotals &t);
+    void showTotals(const LineTotals &t);
     QWidget *buildSelectionBar();
     std::int32_t lineNumber(std::size_t row) const;
 

@@ -5,13 +5,12 @@
 
 namespace varnel {
 
-BasketTotals sumMarkedLines(const DataTable &lines) {
-    BasketTotals t;
-    const auto sec = lines.columnIndex("SEC");
-    if (!sec)
-        return t;
+namespace {
+
+template <class Counts> LineTotals sumLines(const DataTable &lines, Counts counts) {
+    LineTotals t;
     for (std::size_t row = 0; row < lines.rowCount(); ++row) {
-        if (lines.isNull(row, *sec) || lines.integer(row, *sec) != 1)
+        if (!counts(row))
             continue;
         t.total = roundToCents(t.total + cellNumber(lines, row, "TUTAR"));
         t.discount = roundToCents(t.discount + cellNumber(lines, row, "INDIRIMTUTAR"));
@@ -20,6 +19,21 @@ BasketTotals sumMarkedLines(const DataTable &lines) {
     t.subtotal = roundToCents(t.total - t.discount);
     t.grandTotal = roundToCents(t.subtotal + t.tax);
     return t;
+}
+
+} // namespace
+
+LineTotals sumMarkedLines(const DataTable &lines) {
+    const auto sec = lines.columnIndex("SEC");
+    if (!sec)
+        return {};
+    return sumLines(lines, [&](std::size_t row) {
+        return !lines.isNull(row, *sec) && lines.integer(row, *sec) == 1;
+    });
+}
+
+LineTotals sumAllLines(const DataTable &lines) {
+    return sumLines(lines, [](std::size_t) { return true; });
 }
 
 } // namespace varnel

@@ -4,8 +4,9 @@
 
 namespace varnel {
 
-// The totals box of the basket: money of the lines marked for ordering.
-struct BasketTotals {
+// The totals box of the basket, of an order and of a balance list: sums of the lines' own
+// amounts, so every window shows what the store holds.
+struct LineTotals {
     double total = 0;  // Σ TUTAR
     double discount = 0; // Σ INDIRIMTUTAR
     double subtotal = 0;     // total − discount
@@ -19,6 +20,9 @@ struct BasketTotals {
 
 // Sums the lines whose SEC is 1 in table order, rounding each running sum to the kuruş after
 // every line as the server does, so the box shows what the order will carry.
-BasketTotals sumMarkedLines(const DataTable &lines);
+LineTotals sumMarkedLines(const DataTable &lines);
+
+// The same over every line: an order's lines or a balance list.
+LineTotals sumAllLines(const DataTable &lines);
 
 } // namespace varnel

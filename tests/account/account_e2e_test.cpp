@@ -1,5 +1,7 @@
 // The account tabs through the real main window against the real server: an order placed in
 // the store is listed under "Önceki Siparişler" and opens with its lines, totals and footer;
+// orders with mixed tax rates show the basket's and the store's figures in the list and the
+// detail;
 // a part's order movements open from the stock list; under "Bakiyeler" a salesperson changes a
 // balance and the reloaded list shows it, while a dealer is refused.
 
@@ -13,7 +15,9 @@
 #include "app/mainwindow.h"
 #include "appserver/store/stores.h"
 #include "catalogue/stocklistpage.h"
+#include "core/formats.h"
 #include "core/tablecells.h"
+#include "ordering/baskettotals.h"
 #include "shell/servercall.h"
 #include "shell/termination.h"
 #include "support/clientsession.h"
@@ -61,7 +65,27 @@ QString shownText(const DataGrid &grid, int viewRow, const char *field) {
         .toString();
 }
 
+// Selects the order in "Önceki Siparişler"; false when it is not listed.
+bool selectOrder(DataGrid &grid, std::int32_t order) {
+    for (int r = 0; r < grid.model()->rowCount(); ++r)
+        if (shownText(grid, r, "IDNO") == QString::number(order))
+            return grid.selectSourceRow(grid.model()->sourceRow(r));
+    return false;
+}
+
+QStringList amountTexts(const LineTotals &t) {
+    return {formatAmount(t.total), formatAmount(t.discount), formatAmount(t.subtotal),
+            formatAmount(t.tax), formatAmount(t.grandTotal)};
+}
+
+struct OrderedLine {
+    std::int32_t part;
+    double quantity, unitPrice, firstRate, secondRate, vat;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(QList<OrderedLine>)
 
 class AccountEndToEndTest : public QObject {
     Q_OBJECT
@@ -115,12 +139,7 @@ class AccountEndToEndTest : public QObject {
         window->pages()->setCurrentWidget(page);
         DataGrid *grid = page->grid();
         QTRY_VERIFY(grid->isEnabled() && grid->model()->rowCount() > 0);
-        qint64 row = -1;
-        for (int r = 0; r < grid->model()->rowCount(); ++r)
-            if (shownText(*grid, r, "IDNO") == QString::number(*placed))
-                row = grid->model()->sourceRow(r);
-        QVERIFY(row >= 0);
-        QVERIFY(grid->selectSourceRow(row));
+        QVERIFY(selectOrder(*grid, *placed));
 
         bool inspected = false;
         whenOpen<OrderDetailWindow>(this, [&](OrderDetailWindow *detail) {
@@ -131,8 +150,8 @@ class AccountEndToEndTest : public QObject {
                 return detail->findChild<QLabel *>(name)->text();
             };
             QCOMPARE(value("aratoplaml"), QStringLiteral("100,00"));
-            QCOMPARE(value("vergil"), QStringLiteral("18,00"));
-            QCOMPARE(value("geneltoplaml"), QStringLiteral("118,00"));
+            QCOMPARE(value("vergil"), QStringLiteral("20,00"));
+            QCOMPARE(value("geneltoplaml"), QStringLiteral("120,00"));
             QVERIFY(!detail->footer()->detailLabel("_sipdurun")->text().isEmpty());
             QCOMPARE(detail->footer()->yourMessage()->toPlainText(),
                      QStringLiteral("Sabah teslim edilsin."));
@@ -170,6 +189,80 @@ class AccountEndToEndTest : public QObject {
         });
         page->contextMenu()->actions().last()->trigger();
         QVERIFY(inspected);
+        QVERIFY2(answerer.texts().isEmpty(), qPrintable(answerer.texts().join(" | ")));
+    }
+
+    // One order's figures everywhere they show: the basket's totals box before ordering, the
+    // store's sums, the "Önceki Siparişler" row and the detail window's "Tutar" box. The tax is
+    // the lines' own, so mixed rates add up the same in every place.
+    void orderTotalsAgreeEverywhere_data() {
+        QTest::addColumn<QList<OrderedLine>>("lines");
+        QTest::addColumn<QString>("tax"); // worked by hand
+        QTest::newRow("one line, VAT 20") << QList<OrderedLine>{{1, 1, 100, 0, 0, 20}} << "20,00";
+        // 3 × 123.45 less 10 % = 333.32, VAT 10 % 33.33; 2 × 999.99 less 5 % and 2.5 % =
+        // 1,852.48, VAT 20 % 370.50.
+        QTest::newRow("VAT 10 and 20 with discounts")
+            << QList<OrderedLine>{{1, 3, 123.45, 10, 0, 10}, {2, 2, 999.99, 5, 2.5, 20}}
+            << "403,83";
+    }
+    void orderTotalsAgreeEverywhere() {
+        QFETCH(QList<OrderedLine>, lines);
+        QFETCH(QString, tax);
+        auto stores = store::openStores(m_db);
+        const TSonucBilgisi dealer =
+            stores->accounts.workstationAccount("DEMO-BAYI").value().session;
+        QVERIFY(stores->basket.clear(dealer.FCARINO, dealer.FSirano));
+        for (const OrderedLine &l : lines) {
+            store::BasketLineValues values;
+            values.quantity = l.quantity;
+            values.unitPrice = l.unitPrice;
+            values.discounts = {l.firstRate, l.secondRate, 0, 0};
+            values.vatRate = l.vat;
+            values.placedBy = dealer.FSirano;
+            QVERIFY(stores->basket.add(dealer.FCARINO, l.part, "", "", values, 0));
+        }
+        const QStringList basket = amountTexts(sumMarkedLines(stores->basket.lines(dealer.FCARINO)));
+        QCOMPARE(basket.at(3), tax);
+        const auto placed = stores->orders.place(
+            store::OrderRequest{dealer.FCARINO, 2, 1, 5, "", dealer.FSirano});
+        QVERIFY(placed);
+
+        const DataTable stored = stores->orders.previousOrders(dealer.FCARINO);
+        std::optional<std::size_t> storedRow;
+        for (std::size_t r = 0; r < stored.rowCount(); ++r)
+            if (std::int32_t(cellNumber(stored, r, "IDNO")) == *placed)
+                storedRow = r;
+        QVERIFY(storedRow);
+        const auto storedText = [&](const char *column) {
+            return formatAmount(cellNumber(stored, *storedRow, column));
+        };
+        // The list's TUTAR is the grand total, with its tax.
+        const QStringList storedFigures{storedText("VERGI"), storedText("NETTUTAR"),
+                                        storedText("TUTAR")};
+        QCOMPARE(storedFigures, (QStringList{basket.at(3), basket.at(2), basket.at(4)}));
+
+        test::MessageBoxAnswerer answerer;
+        std::optional<AppContext> app;
+        const auto window = openWindow("BAYI", app);
+        QVERIFY(window);
+        auto *page = window->page<PreviousOrdersPage>();
+        window->pages()->setCurrentWidget(page);
+        DataGrid *grid = page->grid();
+        QTRY_VERIFY(grid->isEnabled() && grid->model()->rowCount() > 0);
+        QVERIFY(selectOrder(*grid, *placed));
+        const int viewRow = grid->view()->currentIndex().row();
+        QCOMPARE((QStringList{shownText(*grid, viewRow, "VERGI"), shownText(*grid, viewRow, "NETTUTAR"),
+                              shownText(*grid, viewRow, "TUTAR")}),
+                 storedFigures);
+
+        QStringList detailFigures;
+        whenOpen<OrderDetailWindow>(this, [&](OrderDetailWindow *detail) {
+            for (const char *name : {"aratoplaml", "indiriml", "nettutarl", "vergil", "geneltoplaml"})
+                detailFigures << detail->findChild<QLabel *>(name)->text();
+            detail->footer()->closeButton()->click();
+        });
+        QTest::keyClick(grid->view(), Qt::Key_Return);
+        QCOMPARE(detailFigures, basket);
         QVERIFY2(answerer.texts().isEmpty(), qPrintable(answerer.texts().join(" | ")));
     }
 

@@ -31,9 +31,11 @@ std::shared_ptr<const DataTable> orderLines() {
     const auto miktar = t->addColumn("MIKTAR", ColumnType::Float64);
     const auto kalan = t->addColumn("KALAN", ColumnType::Float64);
     const auto barkod = t->addColumn("BARKOD", ColumnType::String);
+    const auto vergi = t->addColumn("VERGITUTARI", ColumnType::Float64);
     for (int i = 0; i < 2; ++i) {
         const auto r = t->appendRow();
         t->setNumber(r, tutar, 50);
+        t->setNumber(r, vergi, i == 0 ? 5 : 10); // VAT 10 % and 20 %
         t->setNumber(r, indirim, 0);
         t->setNumber(r, miktar, 2 + i);
         t->setNumber(r, kalan, i);
@@ -99,9 +101,9 @@ class AccountWindowsTest : public QObject {
         QCOMPARE(f->yourMessage()->toPlainText(),
                  footer ? QStringLiteral("Hızlı lütfen") : QString());
         QCOMPARE(f->receiverMessage()->toPlainText(), receivers);
-        // 100.00 of lines: 18,00 estimated tax whatever the lines say, all rows shown.
-        QCOMPARE(window.findChild<QLabel *>("vergil")->text(), QStringLiteral("18,00"));
-        QCOMPARE(window.findChild<QLabel *>("geneltoplaml")->text(), QStringLiteral("118,00"));
+        // 100.00 of lines: the tax is the lines' own, all rows shown.
+        QCOMPARE(window.findChild<QLabel *>("vergil")->text(), QStringLiteral("15,00"));
+        QCOMPARE(window.findChild<QLabel *>("geneltoplaml")->text(), QStringLiteral("115,00"));
         QVERIFY(!window.findChild<QLabel *>("indiriml")->isHidden());
     }
 

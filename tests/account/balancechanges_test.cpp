@@ -52,6 +52,7 @@ struct FakeBalances {
         const auto fiyat = add("BIRIMFIYAT", ColumnType::Float64);
         const auto tutar = add("TUTAR", ColumnType::Float64);
         const auto barkod = add("BARKOD", ColumnType::String);
+        const auto vergi = add("VERGITUTARI", ColumnType::Float64);
         const std::lock_guard lock(mutex);
         if (closed)
             return wire::encodeTable(t);
@@ -64,6 +65,7 @@ struct FakeBalances {
         t.setNumber(r, kalan, remaining);
         t.setNumber(r, fiyat, price);
         t.setNumber(r, tutar, 100);
+        t.setNumber(r, vergi, 20);
         t.setText(r, barkod, "0986494123");
         return wire::encodeTable(t);
     }
@@ -168,7 +170,7 @@ class BalanceChangesTest : public QObject {
         // The server gives no footer for the order: one request, the labels stay empty.
         QCOMPARE(balances.footers.load(), 1);
         QCOMPARE(view.footer()->detailLabel("_sipdurun")->text(), QString());
-        QCOMPARE(view.findChild<QLabel *>("vergil")->text(), QStringLiteral("18,00"));
+        QCOMPARE(view.findChild<QLabel *>("vergil")->text(), QStringLiteral("20,00")); // the line's own
 
         test::MessageBoxAnswerer answerer;
         QStringList expected;

@@ -121,7 +121,7 @@ private slots:
         f.page->shown();
         QCOMPARE(f.caption(), QStringLiteral("3=Sepet"));
         QCOMPARE(f.page->grid()->model()->rowCount(), 3);
-        const BasketTotals t = sumMarkedLines(serverBasket());
+        const LineTotals t = sumMarkedLines(serverBasket());
         QCOMPARE(f.page->totalLabel("geneltoplaml")->text(), formatAmount(t.grandTotal));
         QCOMPARE(f.page->totalLabel("aratoplaml")->text(), formatAmount(t.total));
         QVERIFY(!f.page->totalLabel("vergil")->isHidden());
@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(serverMarks(), (std::vector<int>{0, 0, 1}));
         QCOMPARE(f.secOnRow(1), 0);
         QCOMPARE(m_errors, QStringList{QStringLiteral("sunucu hatası")}); // the server's own text
-        const BasketTotals t = sumMarkedLines(serverBasket());
+        const LineTotals t = sumMarkedLines(serverBasket());
         QCOMPARE(f.page->totalLabel("geneltoplaml")->text(), formatAmount(t.grandTotal));
     }
 
