@@ -4,11 +4,11 @@ namespace varnel::appserver {
 
 namespace {
 
-// The customer whose order holds `line`, when the caller may change its balance: a
-// salesperson of kind 2, or of either kind unless `repricing`, for a customer it serves.
+// The customer whose order holds `line`, when the caller may change its balance: a dealer
+// its own customer's, a salesperson a served customer's; repricing is kind 2's alone.
 std::optional<std::int32_t> balanceCustomer(store::Stores &stores, const Caller &caller,
                                             std::int32_t line, bool repricing) {
-    if (!caller.isSalesperson() || (repricing && caller.kind != 2))
+    if (repricing && caller.kind != 2)
         return std::nullopt;
     const auto owner = stores.orderLines.lineCustomer(line);
     return owner ? stores.accounts.customerFor(caller, *owner) : std::nullopt;

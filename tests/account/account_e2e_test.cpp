@@ -1,9 +1,8 @@
 // The account tabs through the real main window against the real server: an order placed in
 // the store is listed under "Önceki Siparişler" and opens with its lines, totals and footer;
 // orders with mixed tax rates show the basket's and the store's figures in the list and the
-// detail;
-// a part's order movements open from the stock list; under "Bakiyeler" a salesperson changes a
-// balance and the reloaded list shows it, while a dealer is refused.
+// detail; a part's order movements open from the stock list; under "Bakiyeler" a salesperson
+// and a dealer change a balance and the reloaded list shows it.
 
 #include "account/balancedialogs.h"
 #include "account/balancespage.h"
@@ -307,19 +306,20 @@ class AccountEndToEndTest : public QObject {
         QVERIFY2(answerer.texts().isEmpty(), qPrintable(answerer.texts().join(" | ")));
     }
 
-    // A salesperson changes a balance of a customer it serves and the list read back shows it;
-    // a dealer, on its own tab, is refused and the balance stays. Until the salesperson's
-    // customer selection exists, the salesperson's view is made for the customer as that
-    // selection will make it: on the window's connection, for the demo dealer's customer 1.
+    // A salesperson changes a balance of a customer it serves, a dealer one of its own, and the
+    // list read back shows it; the price change is offered to kind 2 alone. Until the
+    // salesperson's customer selection exists, the salesperson's view is made for the customer
+    // as that selection will make it: on the window's connection, for the demo dealer's
+    // customer 1.
     void balanceChange_data() {
         QTest::addColumn<QString>("user");
-        QTest::addColumn<bool>("allowed");
-        QTest::newRow("salesperson") << "SATICI" << true;
+        QTest::addColumn<bool>("salesperson");
+        QTest::newRow("salesperson of kind 1") << "SATICI" << true;
         QTest::newRow("dealer") << "BAYI" << false;
     }
     void balanceChange() {
         QFETCH(QString, user);
-        QFETCH(bool, allowed);
+        QFETCH(bool, salesperson);
         test::MessageBoxAnswerer answerer;
         std::optional<AppContext> app;
         const auto window = openWindow(user.toUtf8().constData(), app);
@@ -327,7 +327,7 @@ class AccountEndToEndTest : public QObject {
         std::optional<ServerCalls> calls;
         std::unique_ptr<BalancesView> chosen;
         BalancesView *view = nullptr;
-        if (allowed) {
+        if (salesperson) {
             calls.emplace(window->connection(), *app);
             chosen = std::make_unique<BalancesView>(*calls, window->session(), 1,
                                                     BalancesView::Opening::Tab);
@@ -340,6 +340,7 @@ class AccountEndToEndTest : public QObject {
             view = window->page<BalancesPage>()->view();
         }
         QVERIFY(view && view->table() && view->table()->rowCount() > 0);
+        QVERIFY(!view->priceAction()->isVisible());
         QVERIFY(view->grid()->selectSourceRow(0));
         // The focused line's order details came with the focus.
         QVERIFY(!view->footer()->detailLabel("_sipdurun")->text().isEmpty());
@@ -352,8 +353,8 @@ class AccountEndToEndTest : public QObject {
         const int wanted = before == 1 ? 2 : 1;
 
         answerer.answerWith({QStringLiteral("Evet")});
-        whenOpen<BalanceChangeDialog>(this, [wanted, allowed](BalanceChangeDialog *dialog) {
-            QCOMPARE(dialog->field("elimizde")->isVisible(), allowed); // a salesperson's
+        whenOpen<BalanceChangeDialog>(this, [wanted, salesperson](BalanceChangeDialog *dialog) {
+            QCOMPARE(dialog->field("elimizde")->isVisible(), salesperson); // a salesperson's
             dialog->balanceBox()->setValue(wanted);
             dialog->changeButton()->click();
         });
@@ -361,15 +362,13 @@ class AccountEndToEndTest : public QObject {
         QCOMPARE(answerer.texts().size(), 2);
         QCOMPARE(answerer.texts().first(),
                  QStringLiteral("Sipariş Bakiyesini Değiştirmek İstiyor musunuz ?"));
-        QCOMPARE(answerer.texts().last(),
-                 allowed ? QStringLiteral("Bakiye Değiştirildi !")
-                         : QStringLiteral("Bakiye değiştirilemedi: hiçbir satır değişmedi !"));
+        QCOMPARE(answerer.texts().last(), QStringLiteral("Bakiye Değiştirildi !"));
         std::optional<double> after;
         for (std::size_t r = 0; r < view->table()->rowCount(); ++r)
             if (lineOf(r) == line)
                 after = cellNumber(*view->table(), r, "KALAN");
         QVERIFY(after);
-        QCOMPARE(*after, allowed ? double(wanted) : before);
+        QCOMPARE(*after, double(wanted));
     }
 };
 

@@ -91,8 +91,9 @@ TEST_F(PreviousOrdersServerTest, AFooterOfAnUnknownOrForeignOrderIsNull) {
     }
 }
 
-// Only salespeople change balances, only of customers they serve, and only kind 2 reprices;
-// every call answers the lines it changed and the client reads the change back.
+// Every user kind closes and sets the balances of the customers it acts for (a dealer its own,
+// a salesperson those it serves) and of no other; only kind 2 reprices. Every call answers the
+// lines it changed and the client reads the change back.
 TEST_F(PreviousOrdersServerTest, BalanceChangesFollowTheCallersKindAndCustomers) {
     const std::int32_t line1 = balanceOf(1).first, line2 = balanceOf(2).first;
     const auto kalan = [&](std::int32_t customer, std::int32_t line) {
@@ -135,13 +136,23 @@ TEST_F(PreviousOrdersServerTest, BalanceChangesFollowTheCallersKindAndCustomers)
         std::int32_t changed;
         std::function<bool()> readBack;
     } cases[] = {
-        {"a dealer closes its own balance", [&] { return close(m_bayi, bayiAsSalesperson, line1); },
-         0, [&] { return kalan(1, line1) == kalan1; }},
-        {"a dealer sets its own balance", [&] { return set(m_bayi4, m_bayi4Session, line2, 2); }, 0,
+        {"a dealer closes another customer's balance",
+         [&] { return close(m_bayi, bayiAsSalesperson, line2); }, 0,
          [&] { return kalan(2, line2) == kalan2; }},
+        {"a dealer sets another customer's balance",
+         [&] { return set(m_bayi4, m_bayi4Session, line1, 2); }, 0,
+         [&] { return kalan(1, line1) == kalan1; }},
         {"a dealer reprices its own balance",
          [&] { return reprice(m_bayi, bayiAsSalesperson, line1, 1, 0); }, 0,
          [&] { return price(1, line1) == price1; }},
+        {"a dealer of kind 4 reprices its own balance",
+         [&] { return reprice(m_bayi4, m_bayi4Session, line2, 1, 0); }, 0,
+         [&] { return price(2, line2) != std::pair(1.0, 0.0); }},
+        {"a dealer sets its own balance over 1000",
+         [&] { return set(m_bayi4, m_bayi4Session, line2, 1001); }, 0,
+         [&] { return kalan(2, line2) == kalan2; }},
+        {"a dealer sets its own balance", [&] { return set(m_bayi4, m_bayi4Session, line2, 2); }, 1,
+         [&] { return kalan(2, line2) == 2; }},
         {"kind 1 reprices", [&] { return reprice(m_satici, saticiAsKindTwo, line1, 1, 0); }, 0,
          [&] { return price(1, line1) == price1; }},
         {"kind 1, a customer it does not serve",
@@ -165,6 +176,8 @@ TEST_F(PreviousOrdersServerTest, BalanceChangesFollowTheCallersKindAndCustomers)
          [&] { return kalan(1, line1) == 0; }},
         {"a closed balance again", [&] { return close(m_satici, m_saticiSession, line1); }, 0,
          [&] { return kalan(1, line1) == 0; }},
+        {"a dealer closes its own balance", [&] { return close(m_bayi4, m_bayi4Session, line2); },
+         1, [&] { return kalan(2, line2) == 0; }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
