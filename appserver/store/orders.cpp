@@ -81,14 +81,19 @@ bool exists(Database &db, std::string_view sql, std::initializer_list<std::int64
     return st->step();
 }
 
+// The marked lines, locked on PostgreSQL until the order commits: a change or an unmark of one
+// of them waits and then finds it ordered. A line marked meanwhile is not among them.
 std::vector<OrderLine> markedLines(Database &db, std::int32_t customer) {
-    const auto lines = db.prepare(R"sql(
+    static constexpr std::string_view kSql = R"sql(
 SELECT id, part_id, barcode, part_name, quantity_milli, unit_price_cents, disc1, disc2, disc3,
        disc4, vat_rate, placed_by, campaign
 FROM basket_lines
 WHERE customer_id = ?1 AND selected = 1
 ORDER BY id
-)sql");
+)sql";
+    const auto lines = db.prepare(db.engine() == Engine::PostgreSQL
+                                      ? std::string(kSql) + " FOR UPDATE"
+                                      : std::string(kSql));
     Statement &st = *lines;
     st.bind(1, static_cast<std::int64_t>(customer));
     std::vector<OrderLine> marked;
@@ -286,9 +291,12 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?
         insert.run();
     }
 
-    db.prepare("DELETE FROM basket_lines WHERE customer_id = ?1 AND selected = 1")
-        ->bind(1, static_cast<std::int64_t>(r.customer))
-        .run();
+    // Exactly the lines read above leave the basket; one marked since stays there.
+    const auto deleteLine = db.prepare("DELETE FROM basket_lines WHERE id = ?1");
+    for (const OrderLine &l : lines) {
+        deleteLine->bind(1, static_cast<std::int64_t>(l.basketLine));
+        deleteLine->run();
+    }
     tx.commit();
     return static_cast<std::int32_t>(order);
 }

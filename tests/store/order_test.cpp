@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <thread>
 
 namespace varnel::store {
@@ -336,6 +339,53 @@ TEST_F(OrderTest, TheSameBasketIsNeverOrderedTwice) {
     EXPECT_FALSE(orders().place(request()).has_value());
     EXPECT_EQ(orders().orders(1).size(), 4u);
     EXPECT_EQ(count("order_lines"), 61);
+}
+
+// The dealer and its salesperson on one basket: a line marked by another session while an
+// order is being placed is either in that order or still in the basket, never lost. SQLite's
+// order waits for the marking transaction; on PostgreSQL the order has read its lines and
+// then waits at its first order line, whose part the other session holds, until the mark is
+// committed.
+TEST_F(OrderTest, ALineMarkedDuringAnOrderIsOrderedOrStaysInTheBasket) {
+    const std::int32_t a = add(1, 1, 10), b = add(2, 1, 10), late = add(3, 1, 10);
+    ASSERT_TRUE(basket().mark(late, false));
+    const bool postgres = isPostgresLocation(m_path);
+    RawDb marking(m_path, true);
+    marking.exec(postgres ? "BEGIN" : "BEGIN IMMEDIATE");
+    if (postgres)
+        marking.exec("SELECT id FROM parts WHERE id = 1 FOR UPDATE");
+    marking.exec("UPDATE basket_lines SET selected = 1 WHERE id = " + std::to_string(late));
+
+    std::optional<std::int32_t> placed;
+    std::thread placing([&] { placed = orders().place(request()); });
+    if (postgres) {
+        const RawDb watcher(m_path);
+        const auto waiting = [&] {
+            return watcher.integer("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                   "current_database() AND wait_event_type = 'Lock'");
+        };
+        for (int i = 0; i < 500 && waiting() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(waiting(), 1);
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    marking.exec("COMMIT");
+    placing.join();
+
+    ASSERT_TRUE(placed.has_value());
+    std::vector<std::int64_t> ordered;
+    for (const Order &o : orders().orders(1))
+        for (const OrderLine &l : o.lines)
+            ordered.push_back(l.basketLine);
+    std::vector<std::int64_t> everyLine = ordered;
+    for (const std::int64_t line : column(basket().lines(1), "SIRANO"))
+        everyLine.push_back(line);
+    std::sort(everyLine.begin(), everyLine.end());
+    EXPECT_EQ(everyLine, (std::vector<std::int64_t>{a, b, late}));
+    // The order took the lines it read: on PostgreSQL the late mark came after them.
+    if (postgres)
+        EXPECT_EQ(ordered, (std::vector<std::int64_t>{a, b}));
 }
 
 TEST_F(OrderTest, ListsComeInTheirOrderWithTheirColumns) {
