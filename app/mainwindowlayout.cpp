@@ -164,6 +164,7 @@ QWidget *MainWindow::buildSearchRow() {
     m_searchBox->setFont(font);
     m_searchBox->setMaximumWidth(420);
     m_searchBox->setValidator(new SearchTextValidator(m_searchBox));
+    m_searchBox->setMaxLength(kMaxSearchTextLength);
     row->addWidget(m_searchBox);
 
     auto *searchButton = new QToolButton(searchRow);

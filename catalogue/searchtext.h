@@ -9,6 +9,9 @@ namespace varnel {
 // ones (ğ→g, ü→u, ş→s, ö→o, ç→c, ı→I, and their capitals, İ→I), then every letter in upper case.
 QString foldSearchText(const QString &typed);
 
+// The server takes a search text of at most this many characters.
+inline constexpr int kMaxSearchTextLength = 100;
+
 // A search needs at least 3 characters besides the blanks around them.
 bool searchTextLongEnough(const QString &text);
 

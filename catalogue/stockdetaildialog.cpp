@@ -119,6 +119,14 @@ StockDetailDialog::StockDetailDialog(const AppContext &app, QWidget *parent)
     cancelButton->setAutoDefault(false);
     bottom->addWidget(addButton, 0, 2, 2, 1);
     bottom->addWidget(cancelButton, 3, 2, 2, 1);
+    quantityHint = new QLabel(QStringLiteral("Adet %1 ile %2 arasında olmalıdır.")
+                                  .arg(quantity->minimum())
+                                  .arg(quantity->maximum()),
+                              this);
+    quantityHint->setObjectName(QStringLiteral("quantityHint"));
+    quantityHint->setStyleSheet(QStringLiteral("color: rgb(200, 16, 46);"));
+    quantityHint->hide();
+    bottom->addWidget(quantityHint, 5, 0, 1, 3);
     layout->addLayout(bottom);
 
     connect(addButton, &QPushButton::clicked, this, &StockDetailDialog::confirm);
@@ -148,10 +156,17 @@ void StockDetailDialog::setItem(const QString &barkodText, const QString &adiTex
 
 int StockDetailDialog::quantityValue() const { return quantity->value(); }
 
+// The figures follow the quantity shown: none for one that cannot be sent, nor for a price the
+// basket cannot hold.
+std::optional<LineFigures> StockDetailDialog::figures() const {
+    if (!quantity->hasAcceptableInput())
+        return std::nullopt;
+    return computeLine(unitPrice->value(), quantityValue(), discountRates, vatRate);
+}
+
 void StockDetailDialog::recompute() {
-    const auto figures = computeLine(unitPrice->value(), quantityValue(), discountRates, vatRate);
+    const auto figures = this->figures();
     if (!figures) {
-        // A price the basket cannot hold has no figures to show.
         for (AmountBox *box : {discountAmountBox, priceWithVatBox, totalBox})
             box->clear();
         return;
@@ -164,7 +179,7 @@ void StockDetailDialog::recompute() {
 // The line total the server will store; the VAT-inclusive unit price times the quantity would
 // round twice and can differ by a kuruş.
 void StockDetailDialog::showTotalForQuantity() {
-    const auto figures = computeLine(unitPrice->value(), quantityValue(), discountRates, vatRate);
+    const auto figures = this->figures();
     if (figures)
         totalBox->setValue(figures->total);
     else
@@ -180,10 +195,10 @@ void StockDetailDialog::markQuantity() {
     quantity->setStyleSheet(sendable ? QStringLiteral("background: rgb(246, 249, 251);")
                                      : QStringLiteral("background: rgb(253, 232, 232);"
                                                       "border: 2px solid rgb(200, 16, 46);"));
-    quantity->setToolTip(sendable ? QString()
-                                  : QStringLiteral("Adet %1 ile %2 arasında olmalıdır.")
-                                        .arg(quantity->minimum())
-                                        .arg(quantity->maximum()));
+    quantity->setToolTip(sendable ? QString() : quantityHint->text());
+    quantityHint->setVisible(!sendable);
+    showTotalForQuantity();
+    recompute();
 }
 
 void StockDetailDialog::confirm() {

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include <array>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -12,6 +13,7 @@ namespace varnel {
 
 class AmountBox;
 struct AppContext;
+struct LineFigures;
 
 // The stock detail dialog: the item, its picture, a quantity and the prices, recomputed while
 // the user types. The flows that open it fill it and read it back.
@@ -31,6 +33,7 @@ public:
     QLabel *modelLabel;
     QLabel *picture;
     QSpinBox *quantity;
+    QLabel *quantityHint; // says why a quantity cannot be sent
     QLabel *priceCaption;
     AmountBox *unitPrice;
     QLabel *discountCaption;
@@ -62,6 +65,7 @@ protected:
 
 private:
     int quantityValue() const;
+    std::optional<LineFigures> figures() const;
     void markQuantity();
 
     const AppContext &m_app;

@@ -147,6 +147,9 @@ void StockListPage::startSearch(const QString &text) {
             m_searching = false;
             m_context.host.focusSearch();
             if (!result) {
+                // A refusal the server explained (and the user was told) keeps the list.
+                if (result.error() && !result.isOutcomeUnknown())
+                    return;
                 if (m_table) {
                     m_table.reset();
                     m_grid->setTable(std::make_shared<const DataTable>());

@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -50,6 +52,16 @@ QString valueText(const DataTable &t, std::size_t row, std::size_t index) {
 void checkChoiceList(const DataTable &rows) {
     expectColumnAt(rows, 0, CellRead::Integer);
     expectColumnAt(rows, 1, CellRead::Text);
+}
+
+// A company's entry: its name, and its number beside a name another company of the kind has
+// too, so the list and the confirmation tell them apart.
+QString companyEntry(const DataTable &companies, std::size_t row) {
+    const QString name = cellText(companies, row, "ADI");
+    for (std::size_t other = 0; other < companies.rowCount(); ++other)
+        if (other != row && cellText(companies, other, "ADI") == name)
+            return QStringLiteral("%1 (%2)").arg(name).arg(qint64(cellNumber(companies, row, "SIRANO")));
+    return name;
 }
 
 // A line counts as stored when the server's basket no longer has it.
@@ -118,12 +130,38 @@ OrderPanel::OrderPanel(const PageContext &context, Basket &basket,
     m_note = new QPlainTextEdit(mesajBox);
     m_note->setObjectName(QStringLiteral("aciklamagir"));
     m_note->setTabChangesFocus(true); // Tab goes on to "Gönder" instead of into the note
+    m_note->setWordWrapMode(QTextOption::WordWrap);
+    // Room for a line of kNoteLineCharacters characters at any window width.
+    m_note->setMinimumWidth(m_note->fontMetrics().averageCharWidth() * kNoteLineCharacters +
+                            2 * m_note->frameWidth() + 8);
     mesajLayout->addWidget(m_note);
+    m_noteCount = new QLabel(mesajBox);
+    m_noteCount->setObjectName(QStringLiteral("noteCount"));
+    m_noteCount->setAlignment(Qt::AlignRight);
+    mesajLayout->addWidget(m_noteCount);
     row->addWidget(mesajBox, 1);
+    connect(m_note, &QPlainTextEdit::textChanged, this, [this] { keepNoteWithinLimit(); });
+    keepNoteWithinLimit();
 
     m_send = new QPushButton(QStringLiteral("Gönder"), this);
     m_send->setObjectName(QStringLiteral("sendButton"));
     connect(m_send, &QPushButton::clicked, this, [this] { onSend(); });
+}
+
+// The server takes a note of kMaxNoteCharacters: what is typed or pasted beyond is cut off
+// here, and the count tells how much is used.
+void OrderPanel::keepNoteWithinLimit() {
+    QString text = m_note->toPlainText();
+    if (text.size() > kMaxNoteCharacters) {
+        const int cursor = qMin(m_note->textCursor().position(), kMaxNoteCharacters);
+        text.truncate(kMaxNoteCharacters);
+        const QSignalBlocker quiet(m_note);
+        m_note->setPlainText(text);
+        QTextCursor at = m_note->textCursor();
+        at.setPosition(cursor);
+        m_note->setTextCursor(at);
+    }
+    m_noteCount->setText(QStringLiteral("%1 / %2").arg(text.size()).arg(kMaxNoteCharacters));
 }
 
 void OrderPanel::fill(Choice &choice, const DataTable &rows) {
@@ -226,7 +264,7 @@ void OrderPanel::loadCompanies(int cargoKind) {
     m_companyBox->clear();
     m_companyBox->addItem(QStringLiteral(" "));
     for (std::size_t r = 0; r < m_companies.rowCount(); ++r)
-        m_companyBox->addItem(cellText(m_companies, r, "ADI"));
+        m_companyBox->addItem(companyEntry(m_companies, r));
     m_companyBox->setCurrentIndex(-1);
 }
 

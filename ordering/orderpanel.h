@@ -25,6 +25,11 @@ class TServerMethods1Client;
 // choice and every total shows whole.
 inline constexpr QMargins kBoxMargins{5, 4, 5, 4};
 
+// The server keeps an order's note up to this many characters.
+inline constexpr int kMaxNoteCharacters = 1000;
+// The note box is never narrower than a line of this many characters.
+inline constexpr int kNoteLineCharacters = 30;
+
 // The delivery kinds and the cargo kinds (TeslimVer, KargoVer), read by position: an id and a
 // name. A list of another shape is the call's error, so the choices fill together or not at all.
 struct OrderChoices {
@@ -47,6 +52,7 @@ public:
     QComboBox *companyBox() const { return m_companyBox; }
     QLabel *companyWarning() const { return m_companyWarning; }
     QPlainTextEdit *noteBox() const { return m_note; }
+    QLabel *noteCount() const { return m_noteCount; }
     QPushButton *sendButton() const { return m_send; }
     // The entries of a choice group, in order, and the chosen one (-1: none).
     QStringList deliveryEntries() const;
@@ -76,6 +82,7 @@ private:
     void onCargoKindChosen();
     void loadCompanies(int cargoKind);
     void onCompanyChanged();
+    void keepNoteWithinLimit();
 
     PageContext m_context;
     Basket &m_basket;
@@ -87,6 +94,7 @@ private:
     QComboBox *m_companyBox;
     QLabel *m_companyWarning;
     QPlainTextEdit *m_note;
+    QLabel *m_noteCount;
     QPushButton *m_send;
     QWidget *m_tabBefore = nullptr;
     QWidget *m_tabAfter = nullptr;

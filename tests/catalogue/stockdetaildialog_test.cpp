@@ -79,15 +79,24 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
-    // A text the quantity box cannot send is marked and refused, by Enter and by the button;
-    // what the box shows once accepted is what is read.
+    // A text the quantity box cannot send is marked, told in sight, shows no figures and is
+    // refused, by Enter and by the button; what the box shows once accepted is what is read,
+    // with its figures, also when it is the quantity that was there before.
     void aQuantityThatCannotBeSentIsRefused_data() {
         QTest::addColumn<QString>("typed");
-        QTest::newRow("0") << QStringLiteral("0");
-        QTest::newRow("nothing") << QString();
+        QTest::addColumn<QString>("retyped");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("0, then 7") << QStringLiteral("0") << QStringLiteral("7")
+                                   << QStringLiteral("84,00");
+        QTest::newRow("nothing, then 7") << QString() << QStringLiteral("7")
+                                         << QStringLiteral("84,00");
+        QTest::newRow("0, then 5 again") << QStringLiteral("0") << QStringLiteral("5")
+                                         << QStringLiteral("60,00");
     }
     void aQuantityThatCannotBeSentIsRefused() {
         QFETCH(QString, typed);
+        QFETCH(QString, retyped);
+        QFETCH(QString, total);
         StockDetailDialog dialog(*m_app);
         dialog.vatRate = 20;
         dialog.unitPrice->setValue(10);
@@ -105,6 +114,9 @@ private slots:
             QTest::keyClicks(dialog.quantity, typed);
         QVERIFY(dialog.quantity->text() != QStringLiteral("5"));
         QVERIFY(dialog.quantity->property("refused").toBool());
+        QVERIFY(dialog.quantityHint->isVisible());
+        QCOMPARE(dialog.quantityHint->text(), QStringLiteral("Adet 1 ile 10000 arasında olmalıdır."));
+        QCOMPARE(dialog.totalBox->text(), QString());
 
         QTest::keyClick(dialog.quantity, Qt::Key_Return);
         QVERIFY(dialog.isVisible());
@@ -113,12 +125,13 @@ private slots:
         QVERIFY(dialog.isVisible());
 
         dialog.quantity->selectAll();
-        QTest::keyClicks(dialog.quantity, QStringLiteral("7"));
+        QTest::keyClicks(dialog.quantity, retyped);
         QVERIFY(!dialog.quantity->property("refused").toBool());
-        QCOMPARE(dialog.totalBox->text(), QStringLiteral("84,00"));
+        QVERIFY(!dialog.quantityHint->isVisible());
+        QCOMPARE(dialog.totalBox->text(), total);
         QTest::keyClick(dialog.quantity, Qt::Key_Return);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(dialog.quantity->value(), 7);
+        QCOMPARE(dialog.quantity->text(), retyped);
     }
 
     // The price box hands back the value it was given, not its two-decimal text, until the
