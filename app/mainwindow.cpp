@@ -9,6 +9,7 @@
 #include "shell/pagehost.h"
 #include "shell/signindialog.h"
 #include "shell/termination.h"
+#include "widgets/buttonkeys.h"
 #include "widgets/pagetabs.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@ namespace varnel {
 
 MainWindow::MainWindow(const AppContext &app, QWidget *parent) : QMainWindow(parent), m_app(app) {
     setObjectName(QStringLiteral("mainWindow"));
+    new ButtonKeys(this); // in every window and dialog the program opens, the sign-in first
     buildLayout();
 }
 

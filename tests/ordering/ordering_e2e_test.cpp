@@ -151,18 +151,22 @@ private slots:
         QCOMPARE(order->companyBox()->currentIndex(), -1);
         order->sendButton()->click();
         QCOMPARE(answerer.texts().last(), QStringLiteral("Lütfen Kargo  Seçiniz !"));
-        // Two companies share a name; the second is meant, and its own warning shows.
-        QCOMPARE(order->companyBox()->itemText(4), order->companyBox()->itemText(5));
+        // Two companies share a name and carry their numbers; the second is meant, and its own
+        // warning shows.
+        QCOMPARE(order->companyBox()->itemText(4), QStringLiteral("ŞEHİR İÇİ KURYE (4)"));
+        QCOMPARE(order->companyBox()->itemText(5), QStringLiteral("ŞEHİR İÇİ KURYE (5)"));
         order->companyBox()->setCurrentIndex(5);
         QVERIFY(order->companyWarning()->text().contains(QStringLiteral("Anadolu")));
         const QString note = QStringLiteral("Sabah teslim edilsin.\nKapı 2");
         order->noteBox()->setPlainText(note);
+        QCOMPARE(order->noteCount()->text(), QStringLiteral("28 / 1000"));
 
         // "Hayır" sends nothing and keeps every choice.
         QString summary;
         answerConfirmation(false, &summary);
         order->sendButton()->click();
         QVERIFY(summary.contains(QStringLiteral("Tutar    : 2.165,88")));
+        QVERIFY(summary.contains(QStringLiteral("Kargo    : ŞEHİR İÇİ KURYE (5)")));
         QVERIFY(summary.endsWith(QStringLiteral("Açıklama : ") + note));
         QCOMPARE(stores->orders.orders(dealer.FCARINO).size(), ordersBefore);
         QCOMPARE(order->companyBox()->currentIndex(), 5);
@@ -301,12 +305,17 @@ private slots:
         }
         QCOMPARE(reached, expected);
 
-        // Back to the cargo kinds: Space chooses one; the company list takes arrows.
+        // Back to the cargo kinds, none chosen yet: an arrow moves to the next kind and chooses
+        // it, the other arrow back; the company list takes arrows.
         for (int i = 0; i < 4; ++i)
             type(QKeySequence(Qt::SHIFT | Qt::Key_Backtab));
         QCOMPARE(focused(), firstChoice(order->cargoKindBox()));
-        type(Qt::Key_Space);
+        QCOMPARE(order->cargoKindIndex(), -1);
+        type(Qt::Key_Down);
+        QCOMPARE(order->cargoKindIndex(), 1);
+        type(Qt::Key_Up);
         QCOMPARE(order->cargoKindIndex(), 0);
+        QCOMPARE(focused(), firstChoice(order->cargoKindBox()));
         type(Qt::Key_Tab);
         QCOMPARE(focused(), order->companyBox());
         type(Qt::Key_Down); // the blank entry
@@ -318,7 +327,7 @@ private slots:
         type(Qt::Key_Tab);
         QCOMPARE(focused(), order->sendButton());
 
-        // Space on "Gönder", Enter on the confirmation's "Evet".
+        // Enter on "Gönder", Enter on the confirmation's "Evet".
         bool confirmed = false;
         QTimer confirmation;
         confirmation.setInterval(20);
@@ -331,7 +340,7 @@ private slots:
             confirmed = true;
         });
         confirmation.start();
-        type(Qt::Key_Space);
+        type(Qt::Key_Return);
         QTRY_VERIFY2(confirmed, qPrintable(answerer.texts().join(QLatin1Char('|'))));
         QTRY_COMPARE(answerer.texts().last(), QStringLiteral("Siparişiniz Gönderildi !"));
         const auto orders = stores->orders.orders(dealer.FCARINO);
