@@ -13,6 +13,7 @@
 #include "shell/messagedialog.h"
 #include "shell/pagehost.h"
 #include "widgets/datagrid.h"
+#include "widgets/elidedlabel.h"
 #include "widgets/totalsbox.h"
 
 #include <QEvent>
@@ -130,7 +131,8 @@ QWidget *BasketPage::buildSelectionBar() {
     }
     connect(m_markAll, &QPushButton::clicked, this, [this] { onMarkAll(); });
     connect(m_unmarkAll, &QPushButton::clicked, this, [this] { onUnmarkAll(); });
-    m_overdueWarning = new QLabel(bar);
+    // A long warning is cut and shown whole in its tooltip; it never widens the window.
+    m_overdueWarning = new ElidedLabel(bar);
     m_overdueWarning->setObjectName(QStringLiteral("lbluyarbakiye"));
     m_overdueWarning->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(m_overdueWarning, 1);

@@ -89,13 +89,14 @@ OrderPanel::OrderPanel(const PageContext &context, Basket &basket,
     auto makeChoice = [this, row](const char *name, const QString &caption, int width) {
         auto *box = new QGroupBox(caption, this);
         box->setObjectName(QString::fromLatin1(name));
-        // The given width, or what the longest choice needs when it is longer.
-        box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        // The given width where the window has room; at 1024 pixels down to what the longest
+        // choice needs, so the note and the totals keep theirs.
+        box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         auto *column = new QVBoxLayout(box);
         column->setContentsMargins(kBoxMargins);
         const QMargins margins = column->contentsMargins();
         column->addSpacerItem(new QSpacerItem(width - margins.left() - margins.right(), 0,
-                                              QSizePolicy::Fixed, QSizePolicy::Fixed));
+                                              QSizePolicy::Preferred, QSizePolicy::Fixed));
         auto *buttons = new QButtonGroup(box);
         buttons->setExclusive(true);
         row->addWidget(box);
@@ -113,10 +114,15 @@ OrderPanel::OrderPanel(const PageContext &context, Basket &basket,
     m_companyBox = new QComboBox(kargoBox);
     m_companyBox->setObjectName(QStringLiteral("kargocombo"));
     m_companyBox->setEditable(false);
+    // The list opens as wide as its entries; closed, it takes the group's width.
+    m_companyBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_companyBox->setMinimumContentsLength(12);
     kargoLayout->addWidget(m_companyBox);
     m_companyWarning = new QLabel(kargoBox);
     m_companyWarning->setObjectName(QStringLiteral("uyarikargo"));
-    m_companyWarning->setFixedSize(210, 59);
+    m_companyWarning->setMinimumWidth(150);
+    m_companyWarning->setMaximumWidth(210);
+    m_companyWarning->setFixedHeight(59);
     m_companyWarning->setWordWrap(true);
     m_companyWarning->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     kargoLayout->addWidget(m_companyWarning);
@@ -131,7 +137,9 @@ OrderPanel::OrderPanel(const PageContext &context, Basket &basket,
     m_note->setObjectName(QStringLiteral("aciklamagir"));
     m_note->setTabChangesFocus(true); // Tab goes on to "Gönder" instead of into the note
     m_note->setWordWrapMode(QTextOption::WordWrap);
-    // Room for a line of kNoteLineCharacters characters at any window width.
+    // Room for a line of kNoteLineCharacters characters at any window width, in the note's
+    // own font.
+    m_note->ensurePolished();
     m_note->setMinimumWidth(m_note->fontMetrics().averageCharWidth() * kNoteLineCharacters +
                             2 * m_note->frameWidth() + 8);
     mesajLayout->addWidget(m_note);

@@ -1,5 +1,7 @@
 #include "totalsbox.h"
 
+#include "elidedlabel.h"
+
 #include <QGridLayout>
 #include <QLabel>
 
@@ -20,7 +22,8 @@ TotalsBox::TotalsBox(QWidget *parent) : QGroupBox(QStringLiteral("Tutar"), paren
     for (int i = 0; i < int(m_rows.size()); ++i) {
         Line &line = m_rows[std::size_t(i)];
         line.caption = new QLabel(QString::fromUtf8(rows[i].caption), this);
-        line.value = new QLabel(this);
+        // Amounts are cut, never the window widened: the box keeps a width of its own.
+        line.value = new ElidedLabel(this, Qt::ElideLeft);
         line.value->setObjectName(QString::fromLatin1(rows[i].name));
         line.value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(line.caption, i, 0);
@@ -35,6 +38,8 @@ TotalsBox::TotalsBox(QWidget *parent) : QGroupBox(QStringLiteral("Tutar"), paren
     }
     grid->setColumnStretch(1, 1);
     grid->setColumnMinimumWidth(0, captions);
+    grid->setColumnMinimumWidth(
+        1, m_rows[GrandTotal].value->fontMetrics().horizontalAdvance(QString::fromLatin1(kWidestAmount)));
 }
 
 void TotalsBox::setValue(Row row, const QString &text) {

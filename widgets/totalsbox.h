@@ -8,6 +8,9 @@ class QLabel;
 
 namespace varnel {
 
+// The widest amount the box shows whole; a wider one is cut at the left, whole in its tooltip.
+inline constexpr char kWidestAmount[] = "999.999.999,99";
+
 // The "Tutar" box: five rows of a caption and a right-aligned value, the last one bold. The
 // value labels are named as the pages address them: "aratoplaml", "indiriml", "nettutarl",
 // "vergil", "geneltoplaml".
