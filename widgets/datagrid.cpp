@@ -302,8 +302,12 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::refreshFooter);
     // New rows may hold a longer amount or date than the layout measured.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        if (m_windowWidth > 0 && m_suspended == 0)
-            widenAmountColumns();
+        if (m_windowWidth > 0 && m_suspended == 0) {
+            if (m_weightsWhenNarrow)
+                applyWeightedLayout(m_windowWidth);
+            else
+                widenAmountColumns();
+        }
     });
     auto repaintFooter = [this] { m_footer->update(); };
     connect(m_header, &QHeaderView::sectionResized, m_footer, repaintFooter);
@@ -580,11 +584,40 @@ void DataGrid::applyWeightedLayout(int windowWidth) {
     }
     for (int c : weighted)
         widths.insert(c, qMax(0, columns[c].weight) * unit);
+    if (m_weightsWhenNarrow)
+        shrinkToFit(widths, own, width() - m_slack);
     const bool applying = std::exchange(m_applyingLayout, true);
     for (auto it = widths.cbegin(); it != widths.cend(); ++it)
         m_header->resizeSection(it.key(), it.value());
     m_applyingLayout = applying;
     widenAmountColumns();
+}
+
+// When the captions and whole values reserved above need more than the grid has, the columns
+// without a width of their own give up their width over kNarrowestColumn in proportion, texts
+// first and amounts and dates only when that is not enough, so every column stays in sight; a
+// cut caption or cell shows whole in its tooltip.
+void DataGrid::shrinkToFit(QHash<int, int> &widths, const QHash<int, int> &own, int room) const {
+    for (const bool amountsToo : {false, true}) {
+        const auto yields = [&](int column) {
+            return !own.contains(column) && (amountsToo || wholeValueWidth(column) == 0);
+        };
+        int total = 0, spare = 0;
+        for (auto it = widths.cbegin(); it != widths.cend(); ++it) {
+            total += it.value();
+            if (yields(it.key()))
+                spare += qMax(0, it.value() - kNarrowestColumn);
+        }
+        const int over = total - room;
+        if (over <= 0)
+            return;
+        if (spare <= 0)
+            continue;
+        const double keep = qMax(0.0, 1.0 - double(over) / spare);
+        for (auto it = widths.begin(); it != widths.end(); ++it)
+            if (yields(it.key()) && it.value() > kNarrowestColumn)
+                it.value() = kNarrowestColumn + int((it.value() - kNarrowestColumn) * keep);
+    }
 }
 
 void DataGrid::setFixedWidths(const QHash<QString, int> &widths) {
@@ -613,6 +646,9 @@ int DataGrid::wholeValueWidth(int column) const {
 }
 
 void DataGrid::widenAmountColumns() {
+    // A grid that keeps its weights fits its width; its layout reserved the values already.
+    if (m_weightsWhenNarrow)
+        return;
     for (int c = 0; c < m_model->columns().size(); ++c) {
         if (m_view->isColumnHidden(c))
             continue;

@@ -33,6 +33,7 @@ public:
 
     static constexpr int kWideWindow = 1152;  // wider windows use the weighted layout
     static constexpr int kLayoutSlack = 30;   // room kept for the scroll bar and frame
+    static constexpr int kNarrowestColumn = 24; // what a column keeps when the grid is short of room
     static constexpr int kFitPrecision = 50;  // rows measured by fit-to-content
 
     explicit DataGrid(QWidget *parent = nullptr);
@@ -111,6 +112,7 @@ private:
     void rebuildColumnChooser();
     void widenAmountColumns();
     int wholeValueWidth(int column) const;
+    void shrinkToFit(QHash<int, int> &widths, const QHash<int, int> &own, int room) const;
     void applyHiddenColumns();
     void setColumnShownAt(int column, bool shown);
     void toggleFilterValue(int column, const QString &value, bool on);

@@ -404,7 +404,9 @@ QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int
         return {};
     const GridColumn &c = m_columns[section];
     switch (role) {
-    case Qt::DisplayRole: return c.caption.isEmpty() ? c.field : c.caption;
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: // a caption cut to a narrow column is read whole here
+        return c.caption.isEmpty() ? c.field : c.caption;
     case FilterableRole: return tableColumn(section) >= 0;
     case FilterActiveRole: return m_filters.contains(section);
     default: return {};
