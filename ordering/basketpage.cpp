@@ -27,11 +27,18 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace varnel {
 
 namespace {
 
 const QString kMarkCaption = QStringLiteral("Seç");
+// A window of 768 pixels' height still shows this many lines: they close up to no less than
+// the compact height, and a taller window keeps the usual one.
+constexpr int kLinesInSight = 8;
+constexpr int kRowHeight = 40;
+constexpr int kCompactRowHeight = 24;
 
 bool ask(const QString &text, QWidget *owner) {
     return showMessage(text, MessageKind::Question, MessageButton::Yes | MessageButton::No, MessageFocus::No, owner) == kAnswerYes;
@@ -53,12 +60,16 @@ BasketPage::BasketPage(const PageContext &context, QWidget *parent)
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("basketGrid"));
     m_grid->setColumns(basketColumns());
-    m_grid->setDefaultRowHeight(40);
+    m_grid->setDefaultRowHeight(kRowHeight);
+    // The columns share the page's width at every size; a horizontal scroll bar only when
+    // they cannot be fitted.
+    m_grid->keepWeightsWhenNarrow(DataGrid::kLayoutSlack);
     m_grid->setFooterSummary(QStringLiteral("VERILISTARIHI"), DataGrid::Summary::Count);
     m_grid->setFooterSummary(QStringLiteral("MIKTAR"), DataGrid::Summary::Sum);
     m_grid->setFooterSummary(QStringLiteral("NETTUTAR"), DataGrid::Summary::Sum);
     m_grid->installEventFilter(this);
     m_grid->view()->installEventFilter(this);
+    m_grid->view()->viewport()->installEventFilter(this);
     setFocusProxy(m_grid);
     layout->addWidget(m_grid, 1);
 
@@ -97,7 +108,10 @@ BasketPage::BasketPage(const PageContext &context, QWidget *parent)
     buttons->addWidget(m_excel);
     buttons->addStretch(1);
     lowerRow->addLayout(buttons);
-    lower->setFixedHeight(170);
+    // As tall as its boxes need, up to the designed 170 pixels: on a short screen the lines
+    // above get the rest.
+    lower->setMaximumHeight(170);
+    lower->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     layout->addWidget(lower);
     // Tab reads the page top to bottom, left to right.
     QWidget::setTabOrder(m_grid->view(), m_markAll);
@@ -152,6 +166,8 @@ void BasketPage::setColumnShown(const QString &field, bool shown) {
 bool BasketPage::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_grid && event->type() == QEvent::Resize)
         layoutColumns();
+    if (watched == m_grid->view()->viewport() && event->type() == QEvent::Resize)
+        fitRowHeight();
     // From the keyboard: Space ticks or clears the line's mark, Delete deletes the line.
     if (watched == m_grid->view() && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -177,6 +193,13 @@ void BasketPage::layoutColumns() {
     m_grid->suspendUpdates();
     m_grid->applyWeightedLayout(shown ? shown->size().width() : width());
     m_grid->resumeUpdates();
+}
+
+void BasketPage::fitRowHeight() {
+    const int height = m_grid->view()->viewport()->height() / kLinesInSight;
+    const int rows = std::clamp(height, kCompactRowHeight, kRowHeight);
+    if (rows != m_grid->defaultRowHeight())
+        m_grid->setDefaultRowHeight(rows);
 }
 
 void BasketPage::shown() {

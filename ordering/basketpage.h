@@ -60,6 +60,7 @@ public:
     void onSaveExcel();  // "Excel Kaydet"
     void loadOverdueWarning();
     void layoutColumns();
+    void fitRowHeight();
     // The user-kind rules: shown means visible and offered in the column chooser.
     void setColumnShown(const QString &field, bool shown);
 

@@ -137,6 +137,9 @@ OrderPanel::OrderPanel(const PageContext &context, Basket &basket,
     m_note->setObjectName(QStringLiteral("aciklamagir"));
     m_note->setTabChangesFocus(true); // Tab goes on to "Gönder" instead of into the note
     m_note->setWordWrapMode(QTextOption::WordWrap);
+    // Its height is what the panel leaves, never what makes the panel taller.
+    m_note->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    m_note->setMinimumHeight(2 * m_note->fontMetrics().lineSpacing() + 8);
     // Room for a line of kNoteLineCharacters characters at any window width, in the note's
     // own font.
     m_note->ensurePolished();
