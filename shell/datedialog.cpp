@@ -1,5 +1,7 @@
 #include "datedialog.h"
 
+#include "widgets/typeddateedit.h"
+
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QLabel>
@@ -14,9 +16,8 @@ double dayCount(const QDate &date) {
 }
 
 QDateEdit *makeDatePicker(const QDate &today, QWidget *parent) {
-    auto *picker = new QDateEdit(today, parent);
+    auto *picker = new TypedDateEdit(today, parent);
     picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     return picker;
 }
 
