@@ -104,7 +104,8 @@ GridColumns invoiceColumns() {
         c.weight = c.field == QLatin1String("STOKADI") ? 3
                    : c.field == QLatin1String("MODEL") ? 2
                                                        : 1;
-        for (const char *amount : {"MIKTAR", "FIYAT", "TUTAR", "VERGI", "INDIRIM", "MASRAF"})
+        for (const char *amount :
+             {"MIKTAR", "FIYAT", "TUTAR", "VERGI", "INDIRIM", "MASRAF", "KDV"})
             if (c.field.contains(QLatin1String(amount)))
                 c.display = ColumnDisplay::Number; // kept wide enough for its figures
         columns.append(c);
