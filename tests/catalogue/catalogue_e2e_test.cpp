@@ -1,6 +1,7 @@
 // Sign in, search through the real main window, open a row, add 3 pieces, open the same row
 // again (now the basket line) and make it 5, and read the line back from the server; a campaign
-// item is stored at the price and total the dialog showed.
+// item is stored at the price and total the dialog showed; a search the server refuses keeps
+// the list.
 
 #include "app/mainwindow.h"
 #include "core/formats.h"
@@ -93,6 +94,36 @@ private slots:
         m_server = test::startTestServer(db);
         m_app = test::clientFor(*m_server, db);
         setTerminationHookForTests([] {});
+    }
+
+    // The search box takes as many characters as the server does; a search the server
+    // refuses all the same is told, and the list and its caption stay as they were.
+    void aRefusedSearchKeepsTheList() {
+        test::MessageBoxAnswerer answerer;
+        MainWindow window(*m_app);
+        QVERIFY(test::signIn(window));
+        window.resize(1400, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.searchBox()->setFocus();
+        QTest::keyClicks(window.searchBox(), QString(150, QLatin1Char('A')));
+        QCOMPARE(window.searchBox()->text(), QString(100, QLatin1Char('A')));
+
+        window.searchBox()->setText(QStringLiteral("FREN BALATASI"));
+        QTest::keyClick(window.searchBox(), Qt::Key_Return);
+        StockListPage *page = window.page<StockListPage>();
+        QTRY_VERIFY(window.searchBox()->isEnabled() && page->table() &&
+                    page->table()->rowCount() > 0);
+        const auto shown = page->table();
+        const QString caption = window.pages()->tabText(0);
+        // One word more than the server takes.
+        window.searchBox()->setText(QStringLiteral("A B C D E F G H I"));
+        QTest::keyClick(window.searchBox(), Qt::Key_Return);
+        QTRY_VERIFY(window.searchBox()->isEnabled() && !answerer.texts().isEmpty());
+        QCOMPARE(answerer.texts(), QStringList{"Arama metni en fazla 8 kelime olabilir."});
+        QCOMPARE(page->table(), shown);
+        QCOMPARE(page->grid()->model()->rowCount(), int(shown->rowCount()));
+        QCOMPARE(window.pages()->tabText(0), caption);
     }
 
     void searchAddAndChangeTheLine() {
