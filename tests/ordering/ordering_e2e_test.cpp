@@ -157,6 +157,10 @@ private slots:
         QCOMPARE(order->companyBox()->itemText(5), QStringLiteral("ŞEHİR İÇİ KURYE (5)"));
         order->companyBox()->setCurrentIndex(5);
         QVERIFY(order->companyWarning()->text().contains(QStringLiteral("Anadolu")));
+        // The note holds what the server keeps, and counts it.
+        order->noteBox()->setPlainText(QString(1200, QLatin1Char('x')));
+        QCOMPARE(order->noteBox()->toPlainText(), QString(1000, QLatin1Char('x')));
+        QCOMPARE(order->noteCount()->text(), QStringLiteral("1000 / 1000"));
         const QString note = QStringLiteral("Sabah teslim edilsin.\nKapı 2");
         order->noteBox()->setPlainText(note);
         QCOMPARE(order->noteCount()->text(), QStringLiteral("28 / 1000"));
