@@ -47,7 +47,8 @@ bool ButtonKeys::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() != QEvent::KeyPress)
         return false;
     auto *button = qobject_cast<QAbstractButton *>(watched);
-    if (!button || !button->hasFocus() || !button->isEnabled())
+    // Key presses reach the widget that has the focus.
+    if (!button || !button->isEnabled())
         return false;
     const auto *key = static_cast<QKeyEvent *>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;

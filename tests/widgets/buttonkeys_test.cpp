@@ -68,7 +68,8 @@ class ButtonKeysTest : public QObject {
         QFETCH(bool, pressed);
         Window w;
         w.widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w.widget));
+        w.widget.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.widget));
         QSignalSpy clicks(w.push, &QPushButton::clicked);
         w.push->setFocus();
         QTest::keyClick(w.push, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -85,7 +86,8 @@ class ButtonKeysTest : public QObject {
     void otherWidgetsKeepTheirKeys() {
         Window w;
         w.widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w.widget));
+        w.widget.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.widget));
         QSignalSpy returns(w.line, &QLineEdit::returnPressed);
         QSignalSpy clicks(w.push, &QPushButton::clicked);
         w.line->setFocus();
@@ -117,7 +119,8 @@ class ButtonKeysTest : public QObject {
         QFETCH(QList<int>, chosen);
         Window w;
         w.widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w.widget));
+        w.widget.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.widget));
         const QList<QRadioButton *> &radios = buttonGroup ? w.grouped : w.loose;
         radios.first()->setFocus();
         for (qsizetype i = 0; i < keys.size(); ++i) {

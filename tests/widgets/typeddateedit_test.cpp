@@ -31,7 +31,8 @@ class TypedDateEditTest : public QObject {
         QFETCH(QDate, date);
         TypedDateEdit edit(QDate(2026, 12, 13));
         edit.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        edit.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&edit));
         edit.setFocus();
         QCOMPARE(edit.text(), QStringLiteral("13.12.2026"));
         if (cursor < 0) {
