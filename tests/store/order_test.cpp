@@ -384,8 +384,9 @@ TEST_F(OrderTest, ALineMarkedDuringAnOrderIsOrderedOrStaysInTheBasket) {
     std::sort(everyLine.begin(), everyLine.end());
     EXPECT_EQ(everyLine, (std::vector<std::int64_t>{a, b, late}));
     // The order took the lines it read: on PostgreSQL the late mark came after them.
-    if (postgres)
+    if (postgres) {
         EXPECT_EQ(ordered, (std::vector<std::int64_t>{a, b}));
+    }
 }
 
 TEST_F(OrderTest, ListsComeInTheirOrderWithTheirColumns) {
