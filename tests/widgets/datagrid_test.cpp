@@ -625,10 +625,12 @@ void DataGridTest::degenerateLayoutsGiveNoNegativeWidths_data() {
     QTest::newRow("narrower than the slack") << 10 << false << false;
     QTest::newRow("no room at all") << 0 << false << false;
     QTest::newRow("every shown column fixed, none weighted") << 300 << false << true;
+    QTest::newRow("narrower than the captions") << 400 << false << false;
 }
 
 // No weight to share by, no room, or no column left to weigh: the layout neither divides by
-// zero nor gives a negative width; every shown column keeps at least its caption.
+// zero nor gives a negative width; every shown column keeps its caption or, when the grid is
+// too narrow for the captions, kNarrowestColumn, and then the columns fit the grid.
 void DataGridTest::degenerateLayoutsGiveNoNegativeWidths() {
     QFETCH(int, gridWidth);
     QFETCH(bool, weightsZero);
@@ -652,17 +654,21 @@ void DataGridTest::degenerateLayoutsGiveNoNegativeWidths() {
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid) || gridWidth == 0);
     grid.applyWeightedLayout(gridWidth);
-    int shown = 0;
+    int shown = 0, total = 0;
     for (int c = 0; c < grid.model()->columnCount(); ++c) {
         if (grid.view()->isColumnHidden(c))
             continue;
         ++shown;
         const int size = grid.header()->sectionSize(c);
-        QVERIFY2(size >= grid.header()->captionWidth(c), qPrintable(QString::number(c)));
+        total += size;
+        QVERIFY2(size >= qMin(grid.header()->captionWidth(c), DataGrid::kNarrowestColumn),
+                 qPrintable(QString::number(c)));
         if (allFixed)
             QVERIFY2(size >= 500, qPrintable(QString::number(c)));
     }
     QVERIFY(shown > 0);
+    if (!allFixed && gridWidth >= shown * DataGrid::kNarrowestColumn)
+        QVERIFY2(total <= gridWidth, qPrintable(QStringLiteral("%1 > %2").arg(total).arg(gridWidth)));
 }
 
 // The text of a cell that does not show whole comes up as its tooltip; a whole one has none.
