@@ -7,6 +7,7 @@
 #include "appserver/store/sqlite.h"
 #include "appserver/store/stores.h"
 #include "catalogue/stocklistpage.h"
+#include "ordering/basket.h"
 #include "ordering/basketpage.h"
 #include "ordering/orderpanel.h"
 #include "shell/termination.h"
