@@ -1,6 +1,7 @@
 #include "httpserver.h"
 
 #include "httpsession.h"
+#include "idleconnections.h"
 #include "json.h"
 
 #include <boost/asio/strand.hpp>
@@ -72,7 +73,8 @@ HttpListener::HttpListener(net::io_context &ioc, const tcp::endpoint &endpoint,
                            HttpService service, HttpLimits limits, HttpShared shared)
     : m_ioc(ioc), m_acceptor(net::make_strand(ioc)), m_retry(m_acceptor.get_executor()),
       m_context(std::make_shared<const SessionContext>(
-          SessionContext{std::move(service), limits, shared})),
+          SessionContext{std::move(service), limits, shared,
+                         std::make_shared<IdleConnections>()})),
       m_open(std::make_shared<std::atomic<std::size_t>>(0)), m_reserve(openReserveDescriptor()) {
     beast::error_code ec;
     m_acceptor.open(endpoint.protocol(), ec);
@@ -118,19 +120,38 @@ void HttpListener::doAccept() {
 void HttpListener::onAccept(beast::error_code ec, tcp::socket socket) {
     if (ec == net::error::operation_aborted || !m_acceptor.is_open())
         return;
-    if ((ec == net::error::no_descriptors ||
-         ec == boost::system::errc::too_many_files_open_in_system) &&
-        shedOneWaiting())
-        return doAccept();
-    if (ec)
-        return retryLater(ec);
-    if (m_open->load(std::memory_order_relaxed) >= m_context->limits.maxConnections) {
-        refuseConnection(std::move(socket));
-    } else {
+    if (ec == net::error::no_descriptors ||
+        ec == boost::system::errc::too_many_files_open_in_system) {
+        // An idle keep-alive connection gives its descriptor to the caller in the backlog.
+        if (m_context->idle->closeLongestIdle())
+            return acceptAfter(std::chrono::milliseconds(5));
+        if (shedOneWaiting())
+            return doAccept();
+    }
+    if (ec) {
+        // Anything else, or no reserve to shed with: try again shortly instead of going deaf.
+        std::cerr << "appserver: accept failed: " << ec.message() << '\n';
+        return acceptAfter(std::chrono::milliseconds(100));
+    }
+    if (admits()) {
         m_open->fetch_add(1, std::memory_order_relaxed);
         startSession(std::move(socket), m_context, m_open);
+    } else {
+        refuseConnection(std::move(socket));
     }
     doAccept();
+}
+
+// Below the cap a caller is taken. At the cap the keep-alive connection idle longest is asked to
+// close and the caller takes its place: the count runs over the cap only until the closes land,
+// and never by more than a few, so the descriptors kept spare are not used up.
+bool HttpListener::admits() {
+    constexpr std::size_t kOverWhileClosing = 8;
+    const std::size_t open = m_open->load(std::memory_order_relaxed);
+    const std::size_t cap = m_context->limits.maxConnections;
+    if (open < cap)
+        return true;
+    return open < cap + kOverWhileClosing && m_context->idle->closeLongestIdle();
 }
 
 // Out of descriptors: the reserve descriptor is given up for a moment to take the waiting
@@ -152,10 +173,8 @@ bool HttpListener::shedOneWaiting() {
     return m_reserve >= 0 && (fd >= 0 || error == EAGAIN || error == EWOULDBLOCK);
 }
 
-void HttpListener::retryLater(const beast::error_code &ec) {
-    // Anything else, or no reserve to shed with: try again shortly instead of going deaf.
-    std::cerr << "appserver: accept failed: " << ec.message() << '\n';
-    m_retry.expires_after(std::chrono::milliseconds(100));
+void HttpListener::acceptAfter(std::chrono::milliseconds delay) {
+    m_retry.expires_after(delay);
     m_retry.async_wait([self = shared_from_this()](beast::error_code waitError) {
         if (!waitError)
             self->doAccept();

@@ -29,8 +29,9 @@ using HttpResponse = http::response<http::string_body>;
 struct HttpLimits {
     std::size_t headerBytes = 8 * 1024;
     std::size_t bodyBytes = 1024 * 1024;
-    // Connections served at once by one listener; more are answered 503 and closed. The server
-    // lowers it further when the descriptor limit would not cover it.
+    // Connections served at once by one listener. A new caller beyond it takes the place of the
+    // keep-alive connection idle longest; with none idle it is answered 503 and closed. The
+    // server lowers the cap further when the descriptor limit would not cover it.
     std::size_t maxConnections = 1000;
     // Bytes held at once for request bodies being received and answers being sent, over all
     // connections of a server; a request or answer that does not fit is answered 503.
@@ -100,8 +101,9 @@ public:
 private:
     void doAccept();
     void onAccept(boost::system::error_code ec, boost::asio::ip::tcp::socket socket);
+    bool admits();
     bool shedOneWaiting();
-    void retryLater(const boost::system::error_code &ec);
+    void acceptAfter(std::chrono::milliseconds delay);
 
     boost::asio::io_context &m_ioc;
     boost::asio::ip::tcp::acceptor m_acceptor;

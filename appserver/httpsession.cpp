@@ -58,6 +58,7 @@ public:
         m_stream.socket().set_option(tcp::no_delay(true), ec);
     }
     ~HttpSession() {
+        leaveIdle();
         if (m_answering)
             m_context->shared.inFlight.fetch_sub(1);
         m_open->fetch_sub(1, std::memory_order_relaxed);
@@ -79,8 +80,11 @@ private:
         // A connection that has been served may idle for the usual time before its next
         // request, which must then arrive whole in that time: one deadline, one read, so that
         // a keep-alive call costs no more wake-ups than it must.
-        if (m_served > 0 || m_buffer.size() > 0)
+        if (m_served > 0 || m_buffer.size() > 0) {
+            if (m_buffer.size() == 0)
+                becomeIdle();
             return readHeader();
+        }
         // A connection that has not sent a byte holds its slot only briefly.
         armDeadline(limits().firstByteTimeout);
         m_stream.socket().async_wait(
@@ -152,6 +156,7 @@ private:
     }
 
     void onHeader(beast::error_code ec, std::size_t) {
+        leaveIdle();
         if (ec)
             return failRead(ec);
         // The parser allocates the announced body as soon as it reads on, so the budget is
@@ -220,6 +225,7 @@ private:
     }
 
     void failRead(beast::error_code ec) {
+        leaveIdle();
         disarmDeadline();
         if (m_timedOut && ec == net::error::operation_aborted)
             ec = beast::error::timeout;
@@ -337,7 +343,32 @@ private:
                     std::chrono::steady_clock::now() - m_call.started});
     }
 
+    // A served connection waiting for its next request may be closed to make room (see
+    // IdleConnections); the close comes through this connection's strand.
+    void becomeIdle() {
+        m_idleTicket = m_context->idle->add([weak = weak_from_this(),
+                                             executor = m_stream.get_executor()] {
+            net::post(executor, [weak] {
+                if (const auto self = weak.lock())
+                    self->closeIfIdle();
+            });
+        });
+    }
+
+    void leaveIdle() {
+        if (m_idleTicket != 0)
+            m_context->idle->remove(std::exchange(m_idleTicket, 0));
+    }
+
+    // Bytes of the next request already here make the connection a working one after all.
+    void closeIfIdle() {
+        if (m_idleTicket == 0 || m_buffer.size() > 0 || (m_parser && m_parser->got_some()))
+            return;
+        close();
+    }
+
     void close() {
+        leaveIdle();
         disarmDeadline();
         releaseBody();
         m_parser.reset();
@@ -378,6 +409,7 @@ private:
     unsigned m_deadlineGeneration = 0;
     bool m_timedOut = false;
     std::size_t m_served = 0;
+    IdleConnections::Ticket m_idleTicket = 0; // not 0 while listed as idle
     beast::flat_buffer m_buffer{64 * 1024};
     std::optional<http::request_parser<http::string_body>> m_parser;
     std::optional<BufferLease> m_bodyLease;

@@ -3,6 +3,7 @@
 // One client connection of an HttpListener; internal to the HTTP front.
 
 #include "httpserver.h"
+#include "idleconnections.h"
 
 #include <atomic>
 #include <memory>
@@ -13,6 +14,7 @@ struct SessionContext {
     HttpService service;
     HttpLimits limits;
     HttpShared shared;
+    std::shared_ptr<IdleConnections> idle; // the listener's keep-alive connections between calls
 };
 
 // Serves `socket` until either side ends the connection. `open` counts the listener's

@@ -346,6 +346,44 @@ TEST_F(HttpLimitsTest, EachLimitAnswersAsDocumented) {
              return client.answer(3000ms);
          },
          0, "", "", true, 2000ms},
+        {"under a lowered descriptor limit, beyond the cap with served connections idle: the "
+         "longest idle is closed and the caller served at once",
+         [](auto &) {},
+         [&](const Ports &) {
+             test::ServerProcess server(db, 256);
+             std::vector<RawClient> idle;
+             for (int i = 0; i < 150; ++i) {
+                 idle.push_back(RawClient::connected(server.port()));
+                 idle.back().send(post("EchoString", kEcho));
+                 EXPECT_EQ(idle.back().answer(2000ms).status, 200) << "connection " << i;
+             }
+             RawClient client = RawClient::connected(server.port());
+             client.send(post("EchoString", kEcho));
+             const Seen seen = client.answer(2000ms);
+             EXPECT_TRUE(idle.front().closesWithin(2000ms)) << "the longest idle stayed open";
+             idle.back().send(post("EchoString", kEcho));
+             EXPECT_EQ(idle.back().answer(2000ms).status, 200) << "a recent one was closed";
+             return seen;
+         },
+         200, kEchoAnswer, "", std::nullopt, 2000ms},
+        {"out of descriptors with a served connection idle: it is closed and the caller served",
+         [](auto &) {},
+         [](const Ports &ports) {
+             RawClient idle = RawClient::connected(ports.methods);
+             idle.send(post("EchoString", kEcho));
+             EXPECT_EQ(idle.answer(2000ms).status, 200);
+             RawClient client;
+             Seen seen;
+             {
+                 NoFreeDescriptors none;
+                 client.connect(ports.methods);
+                 client.send(post("EchoString", kEcho));
+                 seen = client.answer(2000ms);
+             }
+             seen.closed = idle.closesWithin(2000ms);
+             return seen;
+         },
+         200, kEchoAnswer, "", true, 2000ms},
         {"a connection that sends nothing is dropped by the first-byte deadline",
          [](appserver::ServeOptions &o) {
              o.limits.firstByteTimeout = 300ms;
