@@ -98,16 +98,22 @@ BasketPage::BasketPage(const PageContext &context, QWidget *parent)
     m_order = new OrderPanel(m_context, *m_basket, [this] { return m_totals->value(TotalsBox::GrandTotal)->text(); },
                              lower);
     lowerRow->addWidget(m_order, 1);
+    // "Gönder" and "Excel Kaydet" sit under the totals, within their width, so that on a
+    // 1024-pixel screen the buttons take no width from the note and the choices.
+    auto *totalsColumn = new QVBoxLayout;
+    totalsColumn->setSpacing(4);
     m_totals = new TotalsBox(lower);
-    lowerRow->addWidget(m_totals);
-    auto *buttons = new QVBoxLayout;
+    totalsColumn->addWidget(m_totals);
+    auto *buttons = new QHBoxLayout;
     m_excel = new QPushButton(QStringLiteral("Excel Kaydet"), lower);
     m_excel->setObjectName(QStringLiteral("excelButton"));
     connect(m_excel, &QPushButton::clicked, this, [this] { onSaveExcel(); });
+    buttons->addStretch(1);
     buttons->addWidget(m_order->sendButton());
     buttons->addWidget(m_excel);
-    buttons->addStretch(1);
-    lowerRow->addLayout(buttons);
+    totalsColumn->addLayout(buttons);
+    totalsColumn->addStretch(1);
+    lowerRow->addLayout(totalsColumn);
     // As tall as its boxes need, up to the designed 170 pixels: on a short screen the lines
     // above get the rest.
     lower->setMaximumHeight(170);

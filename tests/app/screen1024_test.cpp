@@ -11,6 +11,7 @@
 #include "ordering/basketpage.h"
 #include "ordering/orderpanel.h"
 #include "shell/termination.h"
+#include "shell/visualstyle.h"
 #include "support/clientsession.h"
 #include "support/messagebox_answerer.h"
 #include "support/testserver.h"
@@ -78,6 +79,8 @@ class Screen1024Test : public QObject {
   private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
+        // The program's own fonts and paddings: the widths below are the user's.
+        applyVisualStyle(*qApp);
         setTerminationHookForTests([] {});
         m_db = (m_folder.path() + "/demo.db").toStdString();
         store::createDemoDatabase(m_db, 300, 1);
