@@ -95,13 +95,7 @@ class AccountEndToEndTest : public QObject {
 
     // The main window signed in as `user`, at 1400 pixels.
     std::unique_ptr<MainWindow> openWindow(const char *user, std::optional<AppContext> &app) {
-        app = test::clientFor(*m_server, m_db, user);
-        auto window = std::make_unique<MainWindow>(*app);
-        if (!test::signIn(*window, user))
-            return nullptr;
-        window->resize(1400, 900);
-        window->show();
-        return window;
+        return test::signedInWindow(*m_server, m_db, user, app, {1400, 900});
     }
 
   private slots:

@@ -65,13 +65,9 @@ class Screen1024Test : public QObject {
 
     // The main window signed in as `user` at the size a 1024×768 screen gives it.
     std::unique_ptr<MainWindow> openWindow(const char *user, std::optional<AppContext> &app) {
-        app = test::clientFor(*m_server, m_db, user);
-        auto window = std::make_unique<MainWindow>(*app);
-        if (!test::signIn(*window, user))
-            return nullptr;
-        window->resize(kScreenWidth, kWindowHeight);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
+        auto window =
+            test::signedInWindow(*m_server, m_db, user, app, {kScreenWidth, kWindowHeight});
+        if (window && !QTest::qWaitForWindowExposed(window.get()))
             return nullptr;
         return window;
     }

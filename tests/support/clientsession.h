@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace varnel::test {
@@ -43,6 +45,20 @@ inline bool signIn(MainWindow &window, const char *user = "BAYI", const char *pa
     });
     driver.start();
     return window.start();
+}
+
+// The main window signed in as `user` through the real dialog and shown at `size`; null when
+// the sign-in fails. `app` holds the context the window uses.
+inline std::unique_ptr<MainWindow> signedInWindow(const appserver::AppServer &server,
+                                                  const std::string &db, const char *user,
+                                                  std::optional<AppContext> &app, QSize size) {
+    app = clientFor(server, db, user);
+    auto window = std::make_unique<MainWindow>(*app);
+    if (!signIn(*window, user))
+        return nullptr;
+    window->resize(size);
+    window->show();
+    return window;
 }
 
 } // namespace varnel::test
