@@ -65,11 +65,17 @@ QString shownText(const DataGrid &grid, int viewRow, const char *field) {
 }
 
 // Selects the order in "Önceki Siparişler"; false when it is not listed.
-bool selectOrder(DataGrid &grid, std::int32_t order) {
-    for (int r = 0; r < grid.model()->rowCount(); ++r)
-        if (shownText(grid, r, "IDNO") == QString::number(order))
-            return grid.selectSourceRow(grid.model()->sourceRow(r));
-    return false;
+// The grid of "Önceki Siparişler" once loaded, with `order` chosen; null when it is not there.
+DataGrid *previousOrdersWith(MainWindow &window, std::int32_t order) {
+    auto *page = window.page<PreviousOrdersPage>();
+    window.pages()->setCurrentWidget(page);
+    DataGrid *grid = page->grid();
+    if (!QTest::qWaitFor([grid] { return grid->isEnabled() && grid->model()->rowCount() > 0; }))
+        return nullptr;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        if (shownText(*grid, r, "IDNO") == QString::number(order))
+            return grid->selectSourceRow(grid->model()->sourceRow(r)) ? grid : nullptr;
+    return nullptr;
 }
 
 QStringList amountTexts(const LineTotals &t) {
@@ -128,11 +134,8 @@ class AccountEndToEndTest : public QObject {
         std::optional<AppContext> app;
         const auto window = openWindow("BAYI", app);
         QVERIFY(window);
-        auto *page = window->page<PreviousOrdersPage>();
-        window->pages()->setCurrentWidget(page);
-        DataGrid *grid = page->grid();
-        QTRY_VERIFY(grid->isEnabled() && grid->model()->rowCount() > 0);
-        QVERIFY(selectOrder(*grid, *placed));
+        DataGrid *grid = previousOrdersWith(*window, *placed);
+        QVERIFY(grid);
 
         bool inspected = false;
         whenOpen<OrderDetailWindow>(this, [&](OrderDetailWindow *detail) {
@@ -169,6 +172,7 @@ class AccountEndToEndTest : public QObject {
             QVERIFY(close->isVisible());
             close->click();
         });
+        PreviousOrdersPage *page = window->page<PreviousOrdersPage>();
         page->contextMenu()->actions().at(2)->trigger();
         QVERIFY(inspected);
 
@@ -238,11 +242,8 @@ class AccountEndToEndTest : public QObject {
         std::optional<AppContext> app;
         const auto window = openWindow("BAYI", app);
         QVERIFY(window);
-        auto *page = window->page<PreviousOrdersPage>();
-        window->pages()->setCurrentWidget(page);
-        DataGrid *grid = page->grid();
-        QTRY_VERIFY(grid->isEnabled() && grid->model()->rowCount() > 0);
-        QVERIFY(selectOrder(*grid, *placed));
+        DataGrid *grid = previousOrdersWith(*window, *placed);
+        QVERIFY(grid);
         const int viewRow = grid->view()->currentIndex().row();
         QCOMPARE((QStringList{shownText(*grid, viewRow, "VERGI"), shownText(*grid, viewRow, "NETTUTAR"),
                               shownText(*grid, viewRow, "TUTAR")}),
