@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <poll.h>
 #include <stdexcept>
 #include <thread>
 
@@ -50,6 +51,16 @@ struct ServerConnection::Transport {
             io(*tls);
         else
             io(plain);
+    }
+
+    // True when the server has closed this idle connection or begun to: nothing comes unasked
+    // on an idle HTTP connection, so bytes waiting (a TLS close_notify, an unasked 408) or the
+    // end of the stream mean a request sent now would be lost.
+    bool peerHasClosed() {
+        if (buffer.size() > 0)
+            return true;
+        pollfd p{tcpStream().socket().native_handle(), POLLIN | POLLRDHUP, 0};
+        return ::poll(&p, 1, 0) != 0;
     }
 
     void shutdown() {
@@ -226,7 +237,11 @@ ServerConnection::Reply ServerConnection::post(const std::string &target, std::s
     request.body() = std::move(body);
     request.prepare_payload();
 
-    // A server may close a keep-alive connection between two calls; then a request that changes
+    // A connection the server closed while it lay idle is left before anything is sent on it,
+    // so that also a call that changes data goes out on a fresh one.
+    if (connected() && m_transport->exchanged && m_transport->peerHasClosed())
+        close();
+    // The server may also close it just as the request goes out; then a request that changes
     // nothing is sent once more on a fresh connection. Only then: on a connection that never
     // carried a whole exchange, once the server has begun to answer, or for a request that
     // changes data, a failure is final, so a call is never carried out twice.

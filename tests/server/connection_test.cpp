@@ -203,11 +203,12 @@ TEST(ConnectionTest, ATokenIsOnlyTakenWithTokenCharacters) {
     }
 }
 
-// What reaches the server when it closes a connection under a request. The scripted server
-// answers once per connection and then closes it, as a server closing an idle keep-alive
-// connection does; `drop` makes it take the request and close without answering, as when an
-// answer is lost after the server acted. Only a request that changes nothing, on a connection
-// that has completed an exchange, goes out a second time.
+// What reaches the server when it closes a connection. The scripted server answers once per
+// connection and then closes it, as a server closing an idle keep-alive connection does;
+// `drop` makes it take the request and close without answering, as when an answer is lost
+// after the server acted. A connection seen closed is left before a request goes out, so any
+// call goes out once on a fresh one; a request sent on a connection closed under it goes out a
+// second time only when it changes nothing.
 TEST(ConnectionTest, ARequestIsRepeatedOnlyAfterAnIdleCloseAndNeverWhenItChangesData) {
     std::mutex mutex;
     int received = 0;  // guarded by mutex
@@ -231,8 +232,8 @@ TEST(ConnectionTest, ARequestIsRepeatedOnlyAfterAnIdleCloseAndNeverWhenItChanges
         int requests; // that reached the server for the call under test
         bool succeeds;
     } cases[] = {
-        {"read after an idle close: once more on a new connection", true, false, echo, 1, true},
-        {"mark after an idle close: not repeated", true, false, mark, 0, false},
+        {"read after an idle close: on a new connection", true, false, echo, 1, true},
+        {"mark after an idle close: on a new connection", true, false, mark, 1, true},
         {"read on a freshly opened connection, answer dropped", false, true, echo, 1, false},
         {"mark on a freshly opened connection, answer dropped", false, true, mark, 1, false},
         {"read on a used connection, answer dropped after the idle close", true, true, echo, 1,
@@ -249,9 +250,11 @@ TEST(ConnectionTest, ARequestIsRepeatedOnlyAfterAnIdleCloseAndNeverWhenItChanges
             std::lock_guard lock(mutex);
             drop = false;
         }
-        if (c.exchangedBefore)
+        if (c.exchangedBefore) {
+            const int closedBefore = server.closed();
             echo(client);
-        else
+            server.waitForCloseAfter(closedBefore);
+        } else
             ASSERT_TRUE(openWithRetries(connection)); // opened, nothing exchanged yet
         {
             std::lock_guard lock(mutex);

@@ -73,6 +73,14 @@ public:
 
     unsigned short port() const { return m_acceptor.local_endpoint().port(); }
 
+    // Connections closed so far.
+    int closed() const { return m_closed.load(); }
+    // Returns once more than `before` connections are closed.
+    void waitForCloseAfter(int before) const {
+        for (int now = m_closed.load(); now <= before; now = m_closed.load())
+            m_closed.wait(now);
+    }
+
     // An HTTP answer with the given status and body; Content-Length as given or the body's.
     static std::string http(const std::string &body, int status = 200, long contentLength = -1) {
         return "HTTP/1.1 " + std::to_string(status) +
@@ -95,6 +103,8 @@ private:
             if (readRequest(socket, buffer, request))
                 boost::asio::write(socket, boost::asio::buffer(m_answer(request)), ec);
             socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
+            ++m_closed;
+            m_closed.notify_all();
         }
     }
 
@@ -130,6 +140,7 @@ private:
     boost::asio::ip::tcp::acceptor m_acceptor;
     std::function<std::string(const Request &)> m_answer;
     std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_closed{0};
     std::thread m_thread;
 };
 
