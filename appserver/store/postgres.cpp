@@ -264,8 +264,14 @@ PostgresDatabase::PostgresDatabase(const std::string &location) {
     m_conn = PQconnectdb(location.c_str());
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
         // The location may carry a password: it is not repeated here.
-        const std::string message =
+        std::string message =
             "cannot open the PostgreSQL store: " + (m_conn ? errorText(m_conn) : "no memory");
+        // libpq's "no password supplied" does not say where it looked; a password file it
+        // ignored for its mode is only a warning on standard error.
+        if (m_conn && PQconnectionNeedsPassword(m_conn))
+            message += " (the database asks for a password: a line host:port:database:user:"
+                       "password in the file PGPASSFILE names or in ~/.pgpass, mode 0600, or "
+                       "PGPASSWORD)";
         PQfinish(m_conn);
         m_conn = nullptr;
         throw StoreError(message);
