@@ -11,10 +11,28 @@ namespace varnel::appserver {
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
+namespace {
+
+// Calls count under the server method's name on the method port and under the path on the web
+// port: names fixed here, so a caller cannot add any.
+CallMetrics callMetrics() {
+    std::vector<CallMetrics::Route> methods;
+    for (const std::string_view name : MethodRouter::methodNames())
+        methods.push_back({std::string(MethodRouter::kPrefix) + std::string(name),
+                           std::string(name)});
+    std::vector<CallMetrics::Route> web;
+    for (const std::string_view path : kWebRoutes)
+        web.push_back({std::string(path), std::string(path)});
+    return CallMetrics(std::move(methods), std::move(web));
+}
+
+} // namespace
+
 AppServer::AppServer(std::unique_ptr<store::Stores> stores, ServeOptions options)
     : m_stores(std::move(stores)), m_options(std::move(options)),
       m_signInGuard(m_stores->signIns),
       m_router([this](std::string_view token) { return m_stores->accounts.caller(token); }),
+      m_calls(callMetrics()),
       m_budget(m_options.limits.bufferedBytes) {
     if (m_options.accessLog)
         m_accessLog = std::make_unique<AccessLog>(*m_options.accessLog);
@@ -37,8 +55,8 @@ void AppServer::start() {
         limits.maxConnections = connectionsWithin(limits.maxConnections, files.rlim_cur, 2,
                                                   32 + 3 * std::size_t{workers});
 
-    const HttpShared shared{*m_pool,    m_budget,   m_trimmer, m_options.trustedFronts,
-                            m_inFlight, m_accessLog.get()};
+    const HttpShared shared{*m_pool,    m_budget,          m_trimmer, m_options.trustedFronts,
+                            m_inFlight, m_accessLog.get(), &m_calls};
     const auto address = net::ip::make_address(m_options.host);
     m_methods = std::make_shared<HttpListener>(
         m_ioc, tcp::endpoint(address, m_options.port),
@@ -47,16 +65,17 @@ void AppServer::start() {
                         return m_router.handle(request, remoteAddress, &user);
                     },
                     [this](const HttpRequest &request) { return m_router.runsInline(request); },
-                    "POST"},
+                    "POST", ServerPort::Methods},
         limits, shared);
     m_web = std::make_shared<HttpListener>(
         m_ioc, tcp::endpoint(address, m_options.webPort),
         HttpService{[this](const HttpRequest &request, const std::string &remoteAddress,
                            std::string &) {
-                        return handleWebRequest(request, remoteAddress, m_stores->catalogue,
-                                                [this] { return ready(); });
+                        return handleWebRequest(
+                            request, remoteAddress, m_stores->catalogue, [this] { return ready(); },
+                            MetricsPage{&m_options.metricsReaders, [this] { return metricsPage(); }});
                     },
-                    webAnswersInline, "GET, HEAD"},
+                    webAnswersInline, "GET, HEAD", ServerPort::Web},
         limits, shared);
     m_methods->start();
     m_web->start();
@@ -94,6 +113,25 @@ void AppServer::drain(std::chrono::milliseconds notice, std::chrono::millisecond
 }
 
 bool AppServer::ready() { return !m_draining.load() && m_stores->pool.answers(); }
+
+std::string AppServer::metricsPage() const {
+    ServerGauges gauges;
+    gauges.requestsInFlight = m_inFlight.load();
+    gauges.signInFailures = m_signInGuard.failures();
+    if (!m_pool) // not started: nothing more to tell
+        return writeMetrics(m_calls, gauges);
+    const WorkerPool::Load load = m_pool->load();
+    gauges.workersBusy = load.busy;
+    gauges.jobsQueued = load.queued;
+    gauges.jobsRefused = load.refused;
+    for (const auto &[port, listener] : {std::pair{ServerPort::Methods, m_methods.get()},
+                                         std::pair{ServerPort::Web, m_web.get()}}) {
+        gauges.connectionsOpen[static_cast<std::size_t>(port)] = listener->openConnections();
+        gauges.connectionsRefused[static_cast<std::size_t>(port)] =
+            listener->refusedConnections();
+    }
+    return writeMetrics(m_calls, gauges);
+}
 
 unsigned short AppServer::port() const { return m_methods->port(); }
 unsigned short AppServer::webPort() const { return m_web->port(); }

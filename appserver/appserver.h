@@ -2,6 +2,7 @@
 
 #include "httpserver.h"
 #include "methodrouter.h"
+#include "metrics.h"
 #include "signinguard.h"
 
 #include "appserver/store/stores.h"
@@ -23,6 +24,7 @@ struct ServeOptions {
     unsigned workers = 0;          // threads for store work; 0: two per core, at least 4
     std::size_t queuedJobs = 64;   // store work waiting for a worker; beyond it, 503
     AddressList trustedFronts;     // whose PROXY header or X-Forwarded-For names the caller
+    AddressList metricsReaders;    // the callers GET /metrics answers; empty: nobody
     // The access log's file; "" for standard error; unset: no access log.
     std::optional<std::string> accessLog;
     HttpLimits limits;
@@ -51,6 +53,8 @@ public:
 
     unsigned short port() const;
     unsigned short webPort() const;
+    // The metrics page as the web port answers it to its readers.
+    std::string metricsPage() const;
     const MethodRouter &router() const { return m_router; }
     store::Stores &stores() { return *m_stores; }
 
@@ -61,6 +65,7 @@ private:
     std::atomic<bool> m_draining{false};
     std::atomic<std::size_t> m_inFlight{0};
     MethodRouter m_router;
+    CallMetrics m_calls; // before the io_context: its connections count into it
     std::unique_ptr<AccessLog> m_accessLog; // null when not logging
     BufferBudget m_budget;
     MemoryTrimmer m_trimmer;

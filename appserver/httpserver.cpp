@@ -137,6 +137,7 @@ void HttpListener::onAccept(beast::error_code ec, tcp::socket socket) {
         m_open->fetch_add(1, std::memory_order_relaxed);
         startSession(std::move(socket), m_context, m_open);
     } else {
+        m_refused.fetch_add(1, std::memory_order_relaxed);
         refuseConnection(std::move(socket));
     }
     doAccept();

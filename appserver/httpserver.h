@@ -3,6 +3,7 @@
 #include "accesslog.h"
 #include "bufferbudget.h"
 #include "calleraddress.h"
+#include "metrics.h"
 #include "workerpool.h"
 
 #include <boost/asio/io_context.hpp>
@@ -61,6 +62,8 @@ struct HttpService {
     std::function<bool(const HttpRequest &)> answersInline;
     // The methods a 405 answer names in Allow.
     std::string allow;
+    // Which port's calls its answers count as.
+    ServerPort port = ServerPort::Methods;
 };
 
 // What the listeners of one server share; it must outlive them and their connections.
@@ -72,6 +75,7 @@ struct HttpShared {
     // Requests read whole and not yet answered, over both listeners.
     std::atomic<std::size_t> &inFlight;
     const AccessLog *log = nullptr; // none: nothing is logged
+    CallMetrics *metrics = nullptr; // none: nothing is counted
 };
 
 // A JSON answer {"error": message} with the given status.
@@ -97,6 +101,9 @@ public:
     void start();
     void stop();
     unsigned short port() const;
+    std::size_t openConnections() const { return m_open->load(std::memory_order_relaxed); }
+    // Connections refused at the cap since the listener started.
+    std::uint64_t refusedConnections() const { return m_refused.load(std::memory_order_relaxed); }
 
 private:
     void doAccept();
@@ -110,6 +117,7 @@ private:
     boost::asio::steady_timer m_retry;
     std::shared_ptr<const SessionContext> m_context;
     std::shared_ptr<std::atomic<std::size_t>> m_open;
+    std::atomic<std::uint64_t> m_refused{0};
     int m_reserve = -1; // a descriptor kept for accepting and closing when there are no others
     std::chrono::steady_clock::time_point m_lastShedLog;
 };

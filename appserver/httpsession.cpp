@@ -306,7 +306,7 @@ private:
     }
 
     void send(HttpResponse response, std::optional<BufferLease> lease) {
-        logCall(response);
+        recordCall(response);
         m_answer = std::make_unique<HttpResponse>(std::move(response));
         m_answerLease = std::move(lease);
         const bool keepAlive = m_answer->keep_alive();
@@ -329,18 +329,27 @@ private:
         awaitRequest();
     }
 
-    // One line per answer; an answer to no whole request (a timeout, a malformed request)
-    // names no method or path.
-    void logCall(const HttpResponse &response) {
+    // One count in the metrics and one line in the access log per answer; an answer to no
+    // whole request (a timeout, a malformed request) names no method or path.
+    void recordCall(const HttpResponse &response) {
+        CallMetrics *metrics = m_context->shared.metrics;
         const AccessLog *log = m_context->shared.log;
-        if (!log)
-            return;
         const unsigned status = response.result_int();
         const std::size_t bytes = response.body().size();
-        if (!m_answering)
-            return log->write({m_remoteAddress, {}, {}, {}, status, bytes, {}});
-        log->write({m_call.address, m_call.user, m_call.method, m_call.target, status, bytes,
-                    std::chrono::steady_clock::now() - m_call.started});
+        const ServerPort port = m_context->service.port;
+        if (!m_answering) {
+            if (metrics)
+                metrics->recordUnread(port, status);
+            if (log)
+                log->write({m_remoteAddress, {}, {}, {}, status, bytes, {}});
+            return;
+        }
+        const auto took = std::chrono::steady_clock::now() - m_call.started;
+        if (metrics)
+            metrics->record(port, m_call.target, status, took);
+        if (log)
+            log->write({m_call.address, m_call.user, m_call.method, m_call.target, status, bytes,
+                        took});
     }
 
     // A served connection waiting for its next request may be closed to make room (see
@@ -425,7 +434,7 @@ private:
         std::string address, user, method, target;
         std::chrono::steady_clock::time_point started;
     };
-    CallInProgress m_call; // the request being answered, for the access log
+    CallInProgress m_call; // the request being answered, for the access log and the metrics
 };
 
 } // namespace

@@ -34,6 +34,7 @@ commands:
       transaction, and print the rows copied per table.
   serve --db DB [--host 127.0.0.1] [--port 9090] [--web-port 8080]
         [--trusted-front ADDR[,ADDR…]] [--drain-notice MS] [--access-log FILE]
+        [--metrics-from ADDR[,ADDR…]]
       Serve the server methods on --port and the web site on --web-port until
       SIGINT or SIGTERM. On SIGTERM it drains: /health/ready answers 503 at
       once, calls are still served for --drain-notice ms (default 3000) while
@@ -44,6 +45,9 @@ commands:
       Connections from a trusted front (a load balancer) may
       name the caller's address in a PROXY protocol v2 header or in
       X-Forwarded-For; from anyone else the connection's own address counts.
+      GET /metrics on the web port answers the server's metrics in Prometheus'
+      text format to the callers --metrics-from lists (their real addresses,
+      as above), and 404 to anyone else; without the option, to nobody.
   register-workstation --db DB --computer-id ID --user NAME [--unless-registered]
       Register a workstation's computer ID for a user (replaces an earlier one,
       or, with --unless-registered, keeps it).
@@ -105,6 +109,17 @@ std::string required(const Arguments &args, const std::string &name) {
     return found->second;
 }
 
+varnel::appserver::AddressList addresses(const Arguments &args, const std::string &name) {
+    const auto found = args.options.find(name);
+    if (found == args.options.end())
+        return {};
+    try {
+        return varnel::appserver::AddressList::parse(found->second);
+    } catch (const std::invalid_argument &e) {
+        usageError(name + ": " + e.what());
+    }
+}
+
 int initDemo(const Arguments &args) {
     const std::string db = required(args, "--db");
     const auto parts = number<std::size_t>(args, "--parts", 50000);
@@ -140,13 +155,8 @@ int serve(const Arguments &args) {
     options.webPort = number<unsigned short>(args, "--web-port", 8080);
     const auto log = args.options.find("--access-log");
     options.accessLog = log == args.options.end() ? std::string() : log->second;
-    if (const auto fronts = args.options.find("--trusted-front"); fronts != args.options.end()) {
-        try {
-            options.trustedFronts = varnel::appserver::AddressList::parse(fronts->second);
-        } catch (const std::invalid_argument &e) {
-            usageError(std::string("--trusted-front: ") + e.what());
-        }
-    }
+    options.trustedFronts = addresses(args, "--trusted-front");
+    options.metricsReaders = addresses(args, "--metrics-from");
     varnel::appserver::AppServer server(varnel::store::openStores(required(args, "--db")),
                                         options);
     server.start();
@@ -238,7 +248,8 @@ int main(int argc, char **argv) {
                                             {"--web-port", true},
                                             {"--trusted-front", true},
                                             {"--drain-notice", true},
-                                            {"--access-log", true}}));
+                                            {"--access-log", true},
+                                            {"--metrics-from", true}}));
         if (command == "register-workstation")
             return registerWorkstation(parse(argc, argv, {{"--db", true}, {"--computer-id", true},
                                                           {"--user", true},

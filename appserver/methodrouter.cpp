@@ -66,6 +66,14 @@ bool MethodRouter::implemented(std::string_view name) const {
     return m_handlers.find(name) != m_handlers.end();
 }
 
+std::vector<std::string_view> MethodRouter::methodNames() {
+    std::vector<std::string_view> names;
+    names.reserve(methods::kAll.size());
+    for (const MethodSpec &spec : methods::kAll)
+        names.push_back(spec.name);
+    return names;
+}
+
 bool MethodRouter::runsInline(const HttpRequest &request) const {
     const auto found = m_handlers.find(methodName(request));
     return found == m_handlers.end() || request.method() != http::verb::post ||

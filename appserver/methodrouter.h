@@ -20,6 +20,7 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <vector>
 
 namespace varnel::appserver {
 
@@ -201,6 +202,8 @@ class MethodRouter {
     template <call::MethodName Name, class F> void on(F handler, Work work = Work::Store);
 
     bool implemented(std::string_view name) const;
+    // Every method name it answers to by name (the whole method table), implemented or not.
+    static std::vector<std::string_view> methodNames();
     // Whether the request is answered on the I/O thread (store-free or refused at once).
     bool runsInline(const HttpRequest &request) const;
 

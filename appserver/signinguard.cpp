@@ -38,6 +38,7 @@ void SignInGuard::check(std::string_view account, std::string_view address) {
 }
 
 void SignInGuard::failed(std::string_view account, std::string_view address) {
+    m_failures.fetch_add(1, std::memory_order_relaxed);
     const std::int64_t now = nowMs();
     const std::int64_t forgetBefore = now - duration_cast<milliseconds>(kForgetAfter).count();
     m_records.forget(forgetBefore, now);

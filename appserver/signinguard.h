@@ -2,7 +2,9 @@
 
 #include "appserver/store/signins.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <string_view>
 
 namespace varnel::appserver {
@@ -27,8 +29,12 @@ class SignInGuard {
     void failed(std::string_view account, std::string_view address);
     void succeeded(std::string_view account);
 
+    // The failures this server has seen since it started (the store's counts are shared).
+    std::uint64_t failures() const { return m_failures.load(std::memory_order_relaxed); }
+
   private:
     store::SignInFailureStore &m_records;
+    std::atomic<std::uint64_t> m_failures{0};
 };
 
 } // namespace varnel::appserver

@@ -66,12 +66,13 @@ HttpResponse pictureResponse(std::string_view query, store::CatalogueStore &cata
 bool webAnswersInline(const HttpRequest &request) {
     const std::string_view target(request.target().data(), request.target().size());
     const std::string_view path = target.substr(0, target.find('?'));
-    return path == "/ip.php" || path == "/health/live";
+    return path == "/ip.php" || path == "/health/live" || path == "/metrics";
 }
 
 HttpResponse handleWebRequest(const HttpRequest &request, const std::string &remoteAddress,
                               store::CatalogueStore &catalogue,
-                              const std::function<bool()> &ready) {
+                              const std::function<bool()> &ready,
+                              const MetricsPage &metrics) {
     std::string_view target(request.target().data(), request.target().size());
     const std::size_t question = target.find('?');
     const std::string_view path = target.substr(0, question);
@@ -94,6 +95,13 @@ HttpResponse handleWebRequest(const HttpRequest &request, const std::string &rem
     }
     if (path == "/resimgoster.ashx")
         return pictureResponse(query, catalogue, request.version());
+    // Not advertised: to anyone but its readers it is no page at all.
+    if (path == "/metrics" && metrics.readers && metrics.readers->contains(remoteAddress) &&
+        metrics.render) {
+        HttpResponse response = textResponse(http::status::ok, metrics.render(), request.version());
+        response.set(http::field::content_type, kMetricsContentType);
+        return response;
+    }
     return textResponse(http::status::not_found, "not found\n", request.version());
 }
 

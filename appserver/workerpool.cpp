@@ -18,8 +18,10 @@ bool WorkerPool::tryPost(std::function<void()> job) {
         std::lock_guard lock(m_mutex);
         // Counted with the running jobs, so a burst that arrives before the idle workers wake
         // is not refused.
-        if (m_stopping || m_queue.size() + m_running >= m_threads.size() + m_capacity)
+        if (m_stopping || m_queue.size() + m_running >= m_threads.size() + m_capacity) {
+            ++m_refused;
             return false;
+        }
         m_queue.push_back(std::move(job));
     }
     m_wake.notify_one();
@@ -38,6 +40,11 @@ void WorkerPool::stop() {
         if (thread.joinable())
             thread.join();
     // `dropped` goes here, outside the lock: a job's captures may take a while to release.
+}
+
+WorkerPool::Load WorkerPool::load() const {
+    std::lock_guard lock(m_mutex);
+    return {m_running, m_queue.size(), m_refused};
 }
 
 void WorkerPool::run() {

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -27,14 +28,22 @@ public:
     // Drops the jobs still queued and waits for the running ones to end.
     void stop();
 
+    struct Load {
+        std::size_t busy = 0;     // workers running a job
+        std::size_t queued = 0;   // jobs waiting for a worker
+        std::uint64_t refused = 0; // jobs tryPost refused since the pool started
+    };
+    Load load() const;
+
 private:
     void run();
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_queue; // guarded by m_mutex
     std::size_t m_running = 0;                // guarded by m_mutex
     bool m_stopping = false;                  // guarded by m_mutex
+    std::uint64_t m_refused = 0;              // guarded by m_mutex
     const std::size_t m_capacity;
     std::vector<std::thread> m_threads;
 };
