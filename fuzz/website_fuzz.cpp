@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(status == 200 || status == 404 || status == 405);
     check(status != 405 || response[http::field::allow] == "GET, HEAD");
     // The routes answered without the store are ones that never read it: the caller's address
-    // and the liveness answer.
+    // and the liveness answer. The metrics page has no readers here, so it is no page at all.
     check(!appserver::webAnswersInline(request) || status != 200 ||
           response.body() == "192.0.2.7" || response.body() == "live\n");
 
