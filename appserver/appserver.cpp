@@ -67,13 +67,13 @@ void AppServer::start() {
                     [this](const HttpRequest &request) { return m_router.runsInline(request); },
                     "POST", ServerPort::Methods},
         limits, shared);
+    const MetricsPage metrics{&m_options.metricsReaders, [this] { return metricsPage(); }};
     m_web = std::make_shared<HttpListener>(
         m_ioc, tcp::endpoint(address, m_options.webPort),
-        HttpService{[this](const HttpRequest &request, const std::string &remoteAddress,
-                           std::string &) {
-                        return handleWebRequest(
-                            request, remoteAddress, m_stores->catalogue, [this] { return ready(); },
-                            MetricsPage{&m_options.metricsReaders, [this] { return metricsPage(); }});
+        HttpService{[this, metrics](const HttpRequest &request, const std::string &remoteAddress,
+                                    std::string &) {
+                        return handleWebRequest(request, remoteAddress, m_stores->catalogue,
+                                                [this] { return ready(); }, metrics);
                     },
                     webAnswersInline, "GET, HEAD", ServerPort::Web},
         limits, shared);

@@ -82,7 +82,9 @@ void CallMetrics::recordUnread(ServerPort port, unsigned status) noexcept {
     other(port).calls[statusIndex(status)].fetch_add(1, kRelaxed);
 }
 
-std::size_t CallMetrics::labels(ServerPort port) const { return table(port).routes.size() + 1; }
+std::size_t CallMetrics::labels(ServerPort port) const {
+    return table(port).routes.size() + 1;
+}
 
 CallMetrics::Series CallMetrics::read(ServerPort port, std::size_t label) const {
     const Table &t = table(port);

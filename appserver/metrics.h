@@ -37,8 +37,8 @@ class CallMetrics {
                                                            413, 429, 431, 500, 501, 503};
     // Upper bounds of the duration histogram's buckets, in microseconds; +Inf follows.
     static constexpr std::array<std::int64_t, 11> kBucketMicros = {
-        5'000, 10'000, 25'000, 50'000, 100'000, 250'000, 500'000, 1'000'000, 2'500'000,
-        5'000'000, 10'000'000};
+        5'000,   10'000,    25'000,    50'000,    100'000,   250'000,
+        500'000, 1'000'000, 2'500'000, 5'000'000, 10'000'000};
 
     CallMetrics(std::vector<Route> methods, std::vector<Route> web);
     ~CallMetrics();
@@ -69,7 +69,7 @@ class CallMetrics {
     struct Counters;
     struct Table {
         std::vector<Route> routes;
-        std::vector<std::size_t> byPath; // indexes into routes, sorted by path
+        std::vector<std::size_t> byPath;      // indexes into routes, sorted by path
         std::unique_ptr<Counters[]> counters; // one per route, then kOther
         std::size_t labelOf(std::string_view path) const;
     };

@@ -73,7 +73,7 @@ class Client {
 };
 
 Answer request(const char *from, unsigned short port, http::verb verb, const std::string &target,
-            const std::string &body = {}, const std::string &forwarded = {}) {
+               const std::string &body = {}, const std::string &forwarded = {}) {
     Client client(from, port);
     client.send(verb, target, body, forwarded);
     return client.answer();
@@ -225,8 +225,8 @@ class MetricsTest : public ::testing::Test {
         options.port = 0;
         options.webPort = 0;
         tune(options);
-        auto server = std::make_unique<appserver::AppServer>(store::openStores(s_db->path()),
-                                                             options);
+        auto server =
+            std::make_unique<appserver::AppServer>(store::openStores(s_db->path()), options);
         server->start();
         return server;
     }
@@ -241,8 +241,8 @@ class MetricsTest : public ::testing::Test {
 
     // Scrapes until `done` holds for the page, for at most `patience`; returns the last page.
     Page scrapeUntil(const appserver::AppServer &server,
-                            const std::function<bool(const Page &)> &done,
-                            std::chrono::milliseconds patience = 3000ms) {
+                     const std::function<bool(const Page &)> &done,
+                     std::chrono::milliseconds patience = 3000ms) {
         const auto deadline = std::chrono::steady_clock::now() + patience;
         for (;;) {
             Page page = scrape(server);
@@ -303,8 +303,8 @@ TEST_F(MetricsTest, OnlyTheListedCallersReadThePageAndToOthersItIsNoPage) {
             o.trustedFronts = appserver::AddressList::parse(kFront);
             o.metricsReaders = appserver::AddressList::parse(row.readers);
         });
-        const Answer page = request(row.from, server->webPort(), http::verb::get,
-                                 "/metrics?x=1", {}, row.forwarded);
+        const Answer page = request(row.from, server->webPort(), http::verb::get, "/metrics?x=1",
+                                    {}, row.forwarded);
         if (row.answered) {
             EXPECT_EQ(page.status, 200u);
             EXPECT_EQ(page.contentType, "text/plain; version=0.0.4; charset=utf-8");
@@ -321,7 +321,7 @@ TEST_F(MetricsTest, OnlyTheListedCallersReadThePageAndToOthersItIsNoPage) {
         } else {
             // Exactly what a path the site does not have gets.
             const Answer none = request(row.from, server->webPort(), http::verb::get,
-                                     "/no-such-page", {}, row.forwarded);
+                                        "/no-such-page", {}, row.forwarded);
             EXPECT_EQ(page.status, 404u);
             EXPECT_EQ(page.status, none.status);
             EXPECT_EQ(page.contentType, none.contentType);
@@ -331,20 +331,23 @@ TEST_F(MetricsTest, OnlyTheListedCallersReadThePageAndToOthersItIsNoPage) {
 }
 
 TEST_F(MetricsTest, TheCountsFollowTheCallsMadeAndStrangersAddNoNames) {
-    const auto server = startServer(
-        [](appserver::ServeOptions &o) { o.metricsReaders = appserver::AddressList::parse(kScraper); });
+    const auto server = startServer([](appserver::ServeOptions &o) {
+        o.metricsReaders = appserver::AddressList::parse(kScraper);
+    });
     const Page before = scrape(*server);
-    EXPECT_FALSE(before.value("varnel_calls_total", {{"port", "web"}, {"method", "/metrics"},
-                                                     {"status", "200"}}))
+    EXPECT_FALSE(before.value("varnel_calls_total",
+                              {{"port", "web"}, {"method", "/metrics"}, {"status", "200"}}))
         << "a scrape counts once it is answered";
 
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(callMethod(server->port(), "EchoString", kEcho).status, 200u);
-    ASSERT_EQ(request(kOther, server->port(), http::verb::get, kMethodPath + std::string("EchoString"))
-                  .status,
-              405u);
+    ASSERT_EQ(
+        request(kOther, server->port(), http::verb::get, kMethodPath + std::string("EchoString"))
+            .status,
+        405u);
     ASSERT_EQ(callMethod(server->port(), "GizliYontem", kEcho).status, 404u);
-    ASSERT_EQ(request(kOther, server->port(), http::verb::post, "/wp-login.php", kEcho).status, 404u);
+    ASSERT_EQ(request(kOther, server->port(), http::verb::post, "/wp-login.php", kEcho).status,
+              404u);
     const Answer refused = callMethod(server->port(), "OturumAc", wrongPassword());
     ASSERT_EQ(refused.status, 200u);
     ASSERT_EQ(refused.body, R"({"result":["",null]})");
@@ -379,7 +382,7 @@ TEST_F(MetricsTest, TheCountsFollowTheCallsMadeAndStrangersAddNoNames) {
         {"web", "/ip.php", "200", 2},
         {"web", "other", "404", 1},
         {"web", "/metrics", "200", m_scrapes - 1.0}, // those before this page
-        {"web", "/metrics", "404", 1}, // a caller not listed
+        {"web", "/metrics", "404", 1},               // a caller not listed
     };
     double total = 0;
     for (const auto &row : counted) {
@@ -529,8 +532,7 @@ TEST_F(MetricsTest, TheCommandLineListsTheReaders) {
 // The registry alone: where a duration falls, and which name a target counts under.
 TEST(CallMetricsTest, EachCallLandsInItsBucketAndUnderItsName) {
     using namespace std::chrono;
-    appserver::CallMetrics metrics({{"/m/A", "A"}, {"/m/B", "B"}, {"/m/AB", "AB"}},
-                                   {{"/w", "/w"}});
+    appserver::CallMetrics metrics({{"/m/A", "A"}, {"/m/B", "B"}, {"/m/AB", "AB"}}, {{"/w", "/w"}});
     const struct {
         const char *target;
         nanoseconds took;
@@ -554,8 +556,8 @@ TEST(CallMetricsTest, EachCallLandsInItsBucketAndUnderItsName) {
         metrics.record(appserver::ServerPort::Methods, row.target, 200, row.took);
         const Page after(appserver::writeMetrics(metrics, {}));
         const auto grew = [&](const std::map<std::string, std::string> &labels) {
-            const std::string name = labels.count("le") ? "varnel_call_duration_seconds_bucket"
-                                                        : "varnel_calls_total";
+            const std::string name =
+                labels.count("le") ? "varnel_call_duration_seconds_bucket" : "varnel_calls_total";
             return after.value(name, labels).value_or(0) - before.value(name, labels).value_or(0);
         };
         EXPECT_EQ(grew({{"port", "methods"}, {"method", row.label}, {"status", "200"}}), 1.0);
@@ -572,14 +574,14 @@ TEST(CallMetricsTest, EachCallLandsInItsBucketAndUnderItsName) {
     metrics.recordUnread(appserver::ServerPort::Web, 431);
     metrics.recordUnread(appserver::ServerPort::Web, 299);
     const Page page(appserver::writeMetrics(metrics, {}));
-    EXPECT_EQ(page.value("varnel_calls_total",
-                         {{"port", "web"}, {"method", "other"}, {"status", "431"}}),
-              1.0);
+    EXPECT_EQ(
+        page.value("varnel_calls_total", {{"port", "web"}, {"method", "other"}, {"status", "431"}}),
+        1.0);
     EXPECT_EQ(page.value("varnel_calls_total",
                          {{"port", "web"}, {"method", "other"}, {"status", "other"}}),
               1.0);
-    EXPECT_FALSE(page.value("varnel_call_duration_seconds_count",
-                            {{"port", "web"}, {"method", "other"}}))
+    EXPECT_FALSE(
+        page.value("varnel_call_duration_seconds_count", {{"port", "web"}, {"method", "other"}}))
         << "a request never read whole has no duration";
 }
 
@@ -596,8 +598,9 @@ TEST(CallMetricsTest, CallsCountedFromManyThreadsAddUpAndThePageStaysBounded) {
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&metrics] {
             for (int i = 0; i < kCalls; ++i)
-                metrics.record(appserver::ServerPort::Methods, std::string(kMethodPath) + "EchoString",
-                               200, std::chrono::microseconds(i % 3));
+                metrics.record(appserver::ServerPort::Methods,
+                               std::string(kMethodPath) + "EchoString", 200,
+                               std::chrono::microseconds(i % 3));
         });
     for (std::thread &t : threads)
         t.join();
