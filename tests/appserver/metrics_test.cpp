@@ -59,6 +59,12 @@ class Client {
         request.prepare_payload();
         http::write(m_socket, request);
     }
+    // A request whose announced body never comes: the connection stays in the middle of it.
+    void beginRequest(const std::string &target) {
+        net::write(m_socket, net::buffer("POST " + target +
+                                         " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: "
+                                         "10\r\n\r\n"));
+    }
     Answer answer() {
         http::response<http::string_body> response;
         http::read(m_socket, m_buffer, response);
@@ -449,13 +455,16 @@ TEST_F(MetricsTest, ConnectionsAtTheCapAreCountedOpenAndRefused) {
         o.metricsReaders = appserver::AddressList::parse(kScraper);
         o.limits.maxConnections = 2;
     });
-    // Each held connection has been served once, so the server has surely taken it.
+    // Connections in the middle of a request: none is idle, so a new caller cannot take the
+    // place of one.
     std::vector<std::unique_ptr<Client>> held;
     for (int i = 0; i < 2; ++i) {
         held.push_back(std::make_unique<Client>(kOther, server->port()));
-        held.back()->send(http::verb::post, kMethodPath + std::string("EchoString"), kEcho);
-        ASSERT_EQ(held.back()->answer().status, 200u);
+        held.back()->beginRequest(kMethodPath + std::string("EchoString"));
     }
+    scrapeUntil(*server, [](const Page &p) {
+        return p.value("varnel_connections_open", {{"port", "methods"}}) == 2.0;
+    });
     for (int i = 0; i < 3; ++i) {
         const Answer turnedAway = Client(kOther, server->port()).answer();
         EXPECT_EQ(turnedAway.status, 503u);
