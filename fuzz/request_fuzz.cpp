@@ -41,6 +41,12 @@ appserver::MethodRouter &router() {
 
 } // namespace
 
+// The demo store is made before the first input, outside the time one input may take.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    router();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     appserver::MethodRouter &methods = router();
     const auto parsed = fuzz::parseRequest(data, size);

@@ -39,6 +39,12 @@ void check(bool rule) {
 
 } // namespace
 
+// The demo store is made before the first input, outside the time one input may take.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    demoCatalogue();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     store::CatalogueStore &catalogue = demoCatalogue();
     const auto parsed = fuzz::parseRequest(data, size);
