@@ -57,9 +57,10 @@ set(varnel_pch_qttest ${varnel_pch_boost} ${varnel_pch_qtclasses} <QtTest>)
 
 function(varnel_precompiled_headers target family)
   # GCC 12 loses the system-header mark of what it precompiled, and then reports its own false
-  # -Warray-bounds on std::string code inlined into ours (its bug 105651), fatal with -Werror.
+  # -Warray-bounds and -Wstringop-overflow on std::string code inlined into ours (its bug
+  # 105651), fatal with -Werror. The clang builds of scripts/test keep checking bounds.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    return()
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
   endif()
   set(key ${family})
   if(family STREQUAL "qttest")
