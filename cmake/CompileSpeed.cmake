@@ -58,7 +58,7 @@ set(varnel_pch_qttest ${varnel_pch_boost} ${varnel_pch_qtclasses} <QtTest>)
 function(varnel_precompiled_headers target family)
   # GCC 12 loses the system-header mark of what it precompiled, and then reports its own false
   # -Warray-bounds and -Wstringop-overflow on std::string code inlined into ours (its bug
-  # 105651), fatal with -Werror. The clang builds of scripts/test keep checking bounds.
+  # 105651), fatal with -Werror. Clang's own -Warray-bounds stays on in the sanitizer builds.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
   endif()
