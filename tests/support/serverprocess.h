@@ -1,6 +1,7 @@
 #pragma once
 
-// `appserver serve` on free ports over a database file, as a child process of the test.
+// `appserver serve` over a store, as a child process of the test: on free ports, or on given
+// ones (a server started again where the previous one listened).
 
 #include <chrono>
 #include <csignal>
@@ -14,19 +15,30 @@
 
 namespace varnel::test {
 
+// The ports a server listens on; 0 lets the system choose a free one.
+struct ServerPorts {
+    unsigned short methods = 0;
+    unsigned short web = 0;
+};
+
 class ServerProcess {
 public:
     // `descriptorLimit`, when not 0, is the child's limit of open files; `extra` are more
     // options of `serve`.
     explicit ServerProcess(const std::string &db, rlim_t descriptorLimit = 0,
-                           const std::vector<std::string> &extra = {}) {
+                           const std::vector<std::string> &extra = {})
+        : ServerProcess(db, ServerPorts{}, extra, descriptorLimit) {}
+
+    ServerProcess(const std::string &db, ServerPorts ports,
+                  const std::vector<std::string> &extra = {}, rlim_t descriptorLimit = 0) {
         int out[2];
         if (::pipe(out) != 0)
             throw std::runtime_error("pipe failed");
         // Everything the child needs is prepared before fork: it only sets the limit and execs.
         std::string binary = APPSERVER_BINARY;
-        std::vector<std::string> args{binary, "serve", "--db", db, "--port", "0",
-                                      "--web-port", "0"};
+        std::vector<std::string> args{binary, "serve", "--db", db,
+                                      "--port", std::to_string(ports.methods),
+                                      "--web-port", std::to_string(ports.web)};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char *> argv;
         for (std::string &a : args)
@@ -58,6 +70,7 @@ public:
 
     unsigned short port() const { return m_port; }
     unsigned short webPort() const { return m_webPort; }
+    ServerPorts ports() const { return {m_port, m_webPort}; }
 
     // Sends SIGTERM; then waitForExit tells how the server ended.
     void terminate() { ::kill(m_pid, SIGTERM); }
