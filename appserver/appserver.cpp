@@ -1,7 +1,5 @@
 #include "appserver.h"
 
-#include "website.h"
-
 #include <boost/asio/ip/address.hpp>
 
 #include <sys/resource.h>
@@ -73,7 +71,7 @@ void AppServer::start() {
         HttpService{[this, metrics](const HttpRequest &request, const std::string &remoteAddress,
                                     std::string &) {
                         return handleWebRequest(request, remoteAddress, m_stores->catalogue,
-                                                [this] { return ready(); }, metrics);
+                                                [this] { return readiness(); }, metrics);
                     },
                     webAnswersInline, "GET, HEAD", ServerPort::Web},
         limits, shared);
@@ -105,14 +103,17 @@ void AppServer::drain(std::chrono::milliseconds notice, std::chrono::millisecond
         return;
     std::this_thread::sleep_for(notice);
     m_methods->stop();
-    m_web->stop();
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (m_inFlight.load() > 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     stop();
 }
 
-bool AppServer::ready() { return !m_draining.load() && m_stores->pool.answers(); }
+Readiness AppServer::readiness() {
+    if (m_draining.load())
+        return Readiness::Draining;
+    return m_stores->pool.answers() ? Readiness::Ready : Readiness::StoreUnavailable;
+}
 
 std::string AppServer::metricsPage() const {
     ServerGauges gauges;

@@ -4,6 +4,7 @@
 #include "methodrouter.h"
 #include "metrics.h"
 #include "signinguard.h"
+#include "website.h"
 
 #include "appserver/store/stores.h"
 
@@ -43,12 +44,15 @@ public:
     // Stops accepting, lets the threads end and closes the store's connections.
     void stop();
 
-    // True when the server takes calls: not draining, and the store answers in time.
-    bool ready();
+    // Ready when the server takes calls: not draining, and the store answers in time.
+    Readiness readiness();
 
-    // Leaves service without dropping a call: ready turns false at once, the listeners keep
-    // serving for `notice` (the front's health check sees it and sends no more), then stop
-    // accepting; calls in flight get up to `bound` to be answered, then the server stops.
+    // Leaves service without dropping a call: readiness turns Draining at once, both ports
+    // keep serving for `notice` (the front's health check sees it and sends no more calls),
+    // then the methods port stops accepting; calls in flight get up to `bound` to be
+    // answered, then the server stops. The web port answers until then, so that the front's
+    // check keeps reading "draining" rather than taking the server for dead and ending the
+    // calls still in flight.
     void drain(std::chrono::milliseconds notice, std::chrono::milliseconds bound);
 
     unsigned short port() const;

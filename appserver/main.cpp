@@ -36,10 +36,11 @@ commands:
         [--trusted-front ADDR[,ADDR…]] [--drain-notice MS] [--access-log FILE]
         [--metrics-from ADDR[,ADDR…]]
       Serve the server methods on --port and the web site on --web-port until
-      SIGINT or SIGTERM. On SIGTERM it drains: /health/ready answers 503 at
-      once, calls are still served for --drain-notice ms (default 3000) while
-      the front takes the server out, then it stops accepting and gives the
-      calls in flight up to 20 s before it exits. SIGINT stops at once.
+      SIGINT or SIGTERM. On SIGTERM it drains: /health/ready answers 404
+      (draining) at once, calls are still served for --drain-notice ms
+      (default 3000) while the front takes the server out, then it stops
+      accepting calls and gives those in flight up to 20 s before it exits.
+      SIGINT stops at once.
       One line per call goes to the access log, FILE or standard error (time,
       caller's address, user, method, path, status, bytes, duration).
       Connections from a trusted front (a load balancer) may

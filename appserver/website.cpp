@@ -71,7 +71,7 @@ bool webAnswersInline(const HttpRequest &request) {
 
 HttpResponse handleWebRequest(const HttpRequest &request, const std::string &remoteAddress,
                               store::CatalogueStore &catalogue,
-                              const std::function<bool()> &ready,
+                              const std::function<Readiness()> &readiness,
                               const MetricsPage &metrics) {
     std::string_view target(request.target().data(), request.target().size());
     const std::size_t question = target.find('?');
@@ -89,8 +89,12 @@ HttpResponse handleWebRequest(const HttpRequest &request, const std::string &rem
     if (path == "/health/live")
         return textResponse(http::status::ok, "live\n", request.version());
     if (path == "/health/ready") {
-        if (ready())
-            return textResponse(http::status::ok, "ready\n", request.version());
+        switch (readiness()) {
+        case Readiness::Ready: return textResponse(http::status::ok, "ready\n", request.version());
+        case Readiness::Draining:
+            return textResponse(http::status::not_found, "draining\n", request.version());
+        case Readiness::StoreUnavailable: break;
+        }
         return textResponse(http::status::service_unavailable, "not ready\n", request.version());
     }
     if (path == "/resimgoster.ashx")

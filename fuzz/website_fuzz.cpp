@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const appserver::HttpRequest &request = *parsed;
 
     appserver::HttpResponse response =
-        appserver::handleWebRequest(request, "192.0.2.7", catalogue, [] { return true; });
+        appserver::handleWebRequest(request, "192.0.2.7", catalogue,
+                                     [] { return appserver::Readiness::Ready; });
     const unsigned status = response.result_int();
     check(status == 200 || status == 404 || status == 405);
     check(status != 405 || response[http::field::allow] == "GET, HEAD");

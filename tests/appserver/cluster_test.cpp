@@ -5,11 +5,9 @@
 #include "servermethods1client.h"
 #include "support/certificates.h"
 #include "support/demostore.h"
+#include "support/haproxyfront.h"
 #include "support/serverprocess.h"
 #include "support/testserver.h"
-
-#include <boost/asio/connect.hpp>
-#include <boost/asio/ip/tcp.hpp>
 
 #include <gtest/gtest.h>
 
@@ -19,80 +17,13 @@
 #include <random>
 #include <thread>
 
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
-
 using namespace varnel;
 
 namespace {
 
-namespace net = boost::asio;
-using tcp = net::ip::tcp;
-
-unsigned short freePort() {
-    net::io_context ioc;
-    tcp::acceptor acceptor(ioc, {net::ip::address_v4::loopback(), 0});
-    return acceptor.local_endpoint().port();
-}
-
-bool accepts(unsigned short port) {
-    net::io_context ioc;
-    tcp::socket socket(ioc);
-    boost::system::error_code ec;
-    socket.connect({net::ip::address_v4::loopback(), port}, ec);
-    return !ec;
-}
-
 void writeFile(const std::filesystem::path &path, const std::string &text) {
     std::ofstream(path) << text;
 }
-
-// haproxy terminating TLS for "localhost" and sharing calls between the servers round robin. A
-// call whose server refuses the connection goes to another; nothing already sent is sent again.
-class HaproxyFront {
-  public:
-    HaproxyFront(const std::filesystem::path &folder, const std::string &certificateAndKeyPem,
-                 const std::vector<unsigned short> &servers)
-        : m_port(freePort()) {
-        writeFile(folder / "front.pem", certificateAndKeyPem);
-        std::string config = "global\n  maxconn 200\n"
-                             "defaults\n  mode http\n  timeout connect 2s\n"
-                             "  timeout client 30s\n  timeout server 30s\n"
-                             "  retries 2\n  option redispatch 1\n"
-                             "frontend methods\n  bind 127.0.0.1:" +
-                             std::to_string(m_port) + " ssl crt " +
-                             (folder / "front.pem").string() +
-                             "\n  default_backend servers\n"
-                             "backend servers\n  balance roundrobin\n  http-reuse never\n";
-        for (std::size_t i = 0; i < servers.size(); ++i)
-            config += "  server s" + std::to_string(i) + " 127.0.0.1:" +
-                      std::to_string(servers[i]) + "\n";
-        writeFile(folder / "haproxy.cfg", config);
-        const std::string cfg = (folder / "haproxy.cfg").string();
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::execl("/usr/sbin/haproxy", "haproxy", "-f", cfg.c_str(), "-db", "-q", nullptr);
-            ::_exit(127);
-        }
-        for (int i = 0; i < 100 && !accepts(m_port); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!accepts(m_port))
-            throw std::runtime_error("haproxy did not start (scripts/setup installs it)");
-    }
-    ~HaproxyFront() {
-        ::kill(m_pid, SIGTERM);
-        ::waitpid(m_pid, nullptr, 0);
-    }
-    HaproxyFront(const HaproxyFront &) = delete;
-    HaproxyFront &operator=(const HaproxyFront &) = delete;
-
-    unsigned short port() const { return m_port; }
-
-  private:
-    unsigned short m_port;
-    pid_t m_pid = -1;
-};
 
 std::vector<std::int64_t> parts(const DataTable &basket) {
     std::vector<std::int64_t> out;
@@ -120,7 +51,7 @@ TEST(ClusterTest, AKilledServersNextCallGoesThroughTheOtherAndNothingIsLost) {
 
     auto first = std::make_unique<test::ServerProcess>(store.path());
     test::ServerProcess second(store.path());
-    HaproxyFront front(folder, test::pem(certificate.get()) + test::pem(key.get()),
+    test::HaproxyFront front(folder, test::pem(certificate.get()) + test::pem(key.get()),
                        {first->port(), second.port()});
 
     ServerConnection connection;

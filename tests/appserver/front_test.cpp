@@ -78,20 +78,9 @@ TEST(FrontTest, ACertificateFromANewAuthorityIsTakenOnAReloadWithoutAFailedCall)
     // What the clients are given before the change: both authorities in one file.
     writeFile(folder / "clients-ca.pem",
               test::pem(old.certificate.get()) + test::pem(renewed.certificate.get()));
-    writeFile(folder / "front.pem", old.frontPem());
-
     test::ServerProcess server(store.path());
-    const unsigned short port = test::freeLoopbackPort();
-    writeFile(folder / "haproxy.cfg",
-              "global\n  maxconn 200\n  hard-stop-after 30s\n"
-              "defaults\n  mode http\n  timeout connect 2s\n  timeout client 30s\n"
-              "  timeout server 30s\n"
-              "frontend methods\n  bind 127.0.0.1:" + std::to_string(port) + " ssl crt " +
-                  (folder / "front.pem").string() +
-                  "\n  default_backend servers\n"
-                  "backend servers\n  http-reuse never\n  server a 127.0.0.1:" +
-                  std::to_string(server.port()) + "\n");
-    test::HaproxyFront front(folder / "haproxy.cfg", port);
+    test::HaproxyFront front(folder, old.frontPem(), {server.port()});
+    const unsigned short port = front.port();
     ASSERT_TRUE(handshakes(port, folder / "old-ca.pem"));
     ASSERT_FALSE(handshakes(port, folder / "new-ca.pem"));
 

@@ -1,6 +1,7 @@
 // What a front's health check and a rolling upgrade rely on: liveness, readiness, and a
 // SIGTERM that takes the server out of service without dropping a call.
 
+#include "appserver/store/stores.h"
 #include "support/demostore.h"
 #include "support/serverprocess.h"
 
@@ -12,6 +13,9 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -27,13 +31,15 @@ struct Answer {
 };
 
 Answer call(unsigned short port, http::verb method, const std::string &target,
-            const std::string &body = {}) {
+            const std::string &body = {}, const std::string &token = {}) {
     try {
         net::io_context ioc;
         net::ip::tcp::socket socket(ioc);
         socket.connect({net::ip::make_address("127.0.0.1"), port});
         http::request<http::string_body> request{method, target, 11};
         request.set(http::field::host, "127.0.0.1");
+        if (!token.empty())
+            request.set(http::field::authorization, "Bearer " + token);
         request.body() = body;
         request.prepare_payload();
         http::write(socket, request);
@@ -74,8 +80,10 @@ TEST(HealthTest, ASignalledServerTurnsUnreadyServesOnForTheNoticeThenExits) {
     const auto signalled = std::chrono::steady_clock::now();
     server.terminate();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    // During the notice: unready to the front, yet every call is still answered.
-    EXPECT_EQ(call(server.webPort(), http::verb::get, "/health/ready").status, 503u);
+    // During the notice: draining to the front, yet every call is still answered.
+    const Answer draining = call(server.webPort(), http::verb::get, "/health/ready");
+    EXPECT_EQ(draining.status, 404u);
+    EXPECT_EQ(draining.body, "draining\n");
     EXPECT_EQ(call(server.webPort(), http::verb::get, "/health/live").status, 200u);
     EXPECT_EQ(echo(server.port()).status, 200u);
     EXPECT_EQ(server.waitForExit(std::chrono::seconds(25)), 0);
@@ -83,6 +91,48 @@ TEST(HealthTest, ASignalledServerTurnsUnreadyServesOnForTheNoticeThenExits) {
     EXPECT_GE(took, std::chrono::milliseconds(1400)) << "left before the notice ran out";
     EXPECT_LT(took, std::chrono::seconds(15)) << "nothing in flight, yet it waited out its bound";
     EXPECT_EQ(echo(server.port()).status, 0u) << "still accepting after it exited";
+}
+
+// After the notice the methods port is closed, but a call still running is answered, and until
+// then the web port tells the front "draining": a front that read the server as dead would
+// end that call.
+TEST(HealthTest, ACallStillRunningAfterTheNoticeIsAnsweredWhileTheServerReadsDraining) {
+    test::DemoStore store(200);
+    auto stores = store::openStores(store.path());
+    const TSonucBilgisi dealer = stores->accounts.workstationAccount("DEMO-BAYI")->session;
+    const std::string token = stores->accounts.openSession(dealer.FSirano);
+    test::ServerProcess server(store.path(), 0, {"--drain-notice", "300"});
+
+    // The test holds the basket's write lock, so that the line below waits in the store.
+    std::unique_ptr<store::Pool::Lease> holder(new store::Pool::Lease(stores->pool.acquire()));
+    std::optional<store::Transaction> locked(holder->db());
+    if (stores->pool.engine() == store::Engine::PostgreSQL)
+        holder->db().exec("LOCK TABLE basket_lines IN EXCLUSIVE MODE");
+    auto added = std::async(std::launch::async, [&] {
+        return call(server.port(), http::verb::post,
+                    "/datasnap/rest/TServerMethods1/SepetEkle2",
+                    R"({"_parameters":[null,1,5,"","",2.0,0,0,0,0,0,0,0,0]})", token);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(added.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "the line did not wait for the lock";
+
+    server.terminate();
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    EXPECT_EQ(echo(server.port()).status, 0u) << "still accepting calls after the notice";
+    const Answer ready = call(server.webPort(), http::verb::get, "/health/ready");
+    EXPECT_EQ(ready.status, 404u);
+    EXPECT_EQ(ready.body, "draining\n");
+    EXPECT_EQ(added.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+
+    locked.reset();
+    holder.reset();
+    const Answer answer = added.get();
+    EXPECT_EQ(answer.status, 200u);
+    EXPECT_EQ(answer.body, R"({"result":[1]})");
+    EXPECT_EQ(server.waitForExit(std::chrono::seconds(10)), 0);
+    EXPECT_EQ(call(server.webPort(), http::verb::get, "/health/live").status, 0u)
+        << "still answering after it exited";
 }
 
 TEST(HealthTest, TheAccessLogNamesEachCallButNeverItsSecrets) {
