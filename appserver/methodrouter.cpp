@@ -107,31 +107,48 @@ HttpResponse MethodRouter::handle(const HttpRequest &request, const std::string 
             return errorResponse(http::status::not_implemented,
                                  "not supported: " + std::string(name), version, true);
 
-        std::optional<Caller> caller;
-        if (handler->second.needsCaller) {
-            caller = m_resolveCaller(bearerToken(request));
-            if (!caller)
-                return errorResponse(http::status::unauthorized, std::string(kSessionInvalid),
-                                     version, true);
-            if (user)
-                *user = caller->name;
-        }
         const Peer peer{remoteAddress};
-        const CallContext context{caller ? &*caller : nullptr, peer};
-        // The result is wrapped in place: a large answer is not copied into a new string.
-        std::string text;
+        // The whole call from its caller on; nullopt for an invalid session.
+        const auto run = [&]() -> std::optional<std::string> {
+            std::optional<Caller> caller;
+            if (handler->second.needsCaller) {
+                caller = m_resolveCaller(bearerToken(request));
+                if (!caller)
+                    return std::nullopt;
+                if (user)
+                    *user = caller->name;
+            }
+            const CallContext context{caller ? &*caller : nullptr, peer};
+            return handler->second.invoke(values, context);
+        };
+        // A call whose database connection broke is run once more on a fresh one when that
+        // cannot act twice: it changes no data, or nothing it did was written (a read, or a
+        // transaction that did not commit; every data-changing method writes once, in its last
+        // store step). Otherwise the write may have taken effect: the caller hears of the
+        // failure and reads back. Broken twice with nothing written: the database is going
+        // away, and the call may be tried again shortly.
+        const bool repeatable = !methods::changesData(name);
+        std::optional<std::string> text;
         try {
-            text = handler->second.invoke(values, context);
-        } catch (const store::ConnectionLost &) {
-            // A read is tried once more on a fresh connection; a write may have taken effect,
-            // so its caller hears of the failure and reads back.
-            if (methods::changesData(name))
+            text = run();
+        } catch (const store::ConnectionLost &e) {
+            if (!repeatable && e.mayHaveWritten())
                 throw;
-            text = handler->second.invoke(values, context);
+            try {
+                text = run();
+            } catch (const store::ConnectionLost &again) {
+                if (!repeatable && again.mayHaveWritten())
+                    throw;
+                throw store::StoreUnavailable(again.what());
+            }
         }
-        text.insert(0, "{\"result\":[");
-        text.append("]}");
-        return jsonResponse(std::move(text), version);
+        if (!text)
+            return errorResponse(http::status::unauthorized, std::string(kSessionInvalid),
+                                 version, true);
+        // The result is wrapped in place: a large answer is not copied into a new string.
+        text->insert(0, "{\"result\":[");
+        text->append("]}");
+        return jsonResponse(std::move(*text), version);
     } catch (const ProtocolError &e) {
         return errorResponse(http::status::bad_request, e.what(), version, true);
     } catch (const BadRequest &e) {

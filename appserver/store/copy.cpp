@@ -89,8 +89,9 @@ std::int64_t copyTable(Database &source, PostgresDatabase &target, const std::st
     }
     PGconn *conn = target.handle();
     PGresult *started = PQexec(conn, ("COPY " + table + " (" + list + ") FROM STDIN").c_str());
+    // Inside the copy's one transaction: a connection that breaks leaves nothing behind.
     if (PQresultStatus(started) != PGRES_COPY_IN)
-        target.check(started, "cannot copy " + table);
+        target.check(started, "cannot copy " + table, false);
     PQclear(started);
 
     const auto read = source.prepare("SELECT " + list + " FROM " + table);
@@ -116,7 +117,7 @@ std::int64_t copyTable(Database &source, PostgresDatabase &target, const std::st
         send();
     if (PQputCopyEnd(conn, nullptr) != 1)
         throw StoreError("copy of " + table + " failed: " + PQerrorMessage(conn));
-    target.check(PQgetResult(conn), "copy of " + table + " failed");
+    target.check(PQgetResult(conn), "copy of " + table + " failed", false);
     while (PGresult *more = PQgetResult(conn))
         PQclear(more);
 

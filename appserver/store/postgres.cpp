@@ -2,10 +2,13 @@
 
 #include "store.h"
 
+#include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <poll.h>
+#include <thread>
 #include <utility>
 
 namespace varnel::store {
@@ -17,6 +20,16 @@ constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloa
               kFloat8 = 701, kNumeric = 1700;
 
 void ignoreNotice(void *, const char *) {}
+
+// A statement that only reads: its first word is SELECT (the store's reads call no function
+// that writes).
+bool onlyReads(std::string_view sql) {
+    std::string word;
+    for (std::size_t i = sql.find_first_not_of(" \t\r\n(");
+         i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])); ++i)
+        word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i])));
+    return word == "SELECT";
+}
 
 std::string errorText(PGconn *conn) {
     std::string message = PQerrorMessage(conn);
@@ -135,11 +148,12 @@ void PostgresStatement::execute() {
     }
     const int count = static_cast<int>(n);
     PGconn *conn = m_db.handle();
+    const bool mayWrite = m_db.writesOnItsOwn(m_sql);
     PGresult *result = nullptr;
     if (!m_name.empty() && (!m_prepared || types == m_preparedTypes)) {
         if (!m_prepared) {
             m_db.check(PQprepare(conn, m_name.c_str(), m_sql.c_str(), count, types.data()),
-                       "cannot prepare statement");
+                       "cannot prepare statement", false);
             m_prepared = true;
             m_preparedTypes = types;
         }
@@ -151,7 +165,7 @@ void PostgresStatement::execute() {
     }
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-        m_db.check(result, "store query failed");
+        m_db.check(result, "store query failed", mayWrite);
     m_result = result;
     m_row = -1;
     m_rows = PQntuples(result);
@@ -260,7 +274,7 @@ std::string_view PostgresStatement::blob(int col) const {
     return m_blob;
 }
 
-PostgresDatabase::PostgresDatabase(const std::string &location) {
+PostgresDatabase::PostgresDatabase(const std::string &location) : m_location(location) {
     m_conn = PQconnectdb(location.c_str());
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
         // The location may carry a password: it is not repeated here.
@@ -298,7 +312,7 @@ std::unique_ptr<Statement> PostgresDatabase::prepare(std::string_view sql, bool 
     return std::make_unique<PostgresStatement>(*this, sql, std::move(name));
 }
 
-void PostgresDatabase::check(PGresult *result, std::string_view what) {
+void PostgresDatabase::check(PGresult *result, std::string_view what, bool mayHaveWritten) {
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
         PQclear(result);
@@ -312,19 +326,82 @@ void PostgresDatabase::check(PGresult *result, std::string_view what) {
         message.pop_back();
     PQclear(result);
     if (PQstatus(m_conn) != CONNECTION_OK)
-        throw ConnectionLost(message);
+        throw ConnectionLost(message, mayHaveWritten);
     throw StoreError(message);
 }
 
 void PostgresDatabase::exec(std::string_view sql) {
     const std::string text(sql);
+    const bool commit = text == "COMMIT";
+    bool mayHaveWritten = writesOnItsOwn(text);
+    // The ID begin() noted belongs to the transaction this ends.
+    std::string transaction;
+    if (commit || text == "BEGIN" || text == "ROLLBACK")
+        transaction = std::exchange(m_transaction, {});
     PGresult *result = PQexec(m_conn, text.c_str());
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
         PQclear(result);
         return;
     }
-    check(result, "store statement failed");
+    if (commit && PQstatus(m_conn) != CONNECTION_OK) {
+        // The connection broke before the answer to COMMIT came, whether the database had
+        // committed or not: the database is asked.
+        const std::optional<bool> done =
+            transaction.empty() ? std::nullopt : committed(transaction);
+        if (done == true) {
+            PQclear(result);
+            return;
+        }
+        mayHaveWritten = !done.has_value();
+    }
+    check(result, "store statement failed", mayHaveWritten);
+}
+
+void PostgresDatabase::begin() {
+    m_transaction.clear();
+    PGresult *result = PQexec(m_conn, "BEGIN; SELECT pg_current_xact_id()");
+    if (result && PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1) {
+        m_transaction = PQgetvalue(result, 0, 0);
+        PQclear(result);
+        return;
+    }
+    check(result, "cannot begin a transaction", false);
+}
+
+bool PostgresDatabase::writesOnItsOwn(std::string_view sql) const {
+    const PGTransactionStatusType status = PQtransactionStatus(m_conn);
+    const bool inBlock = status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+    return sql == "COMMIT" || (!inBlock && sql != "BEGIN" && !onlyReads(sql));
+}
+
+std::optional<bool> PostgresDatabase::committed(const std::string &id) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (true) {
+        PGconn *conn = PQconnectdb(m_location.c_str());
+        std::string status = "unreachable";
+        if (PQstatus(conn) == CONNECTION_OK) {
+            const char *values[] = {id.c_str()};
+            PGresult *result = PQexecParams(conn, "SELECT pg_xact_status($1::xid8)", 1, nullptr,
+                                            values, nullptr, nullptr, 0);
+            if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1)
+                status = PQgetisnull(result, 0, 0) ? "" : PQgetvalue(result, 0, 0);
+            else
+                status.clear();
+            PQclear(result);
+        }
+        PQfinish(conn);
+        if (status == "committed")
+            return true;
+        if (status == "aborted")
+            return false;
+        // Unreachable while the database restarts, or "in progress" while the transaction's own
+        // session is still finishing it: asked again. Anything else cannot be told.
+        if ((status != "unreachable" && status != "in progress") ||
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(200) > deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
 }
 
 bool PostgresDatabase::usable() const {
@@ -343,6 +420,7 @@ bool PostgresDatabase::stillConnected() {
 }
 
 void PostgresDatabase::rollbackQuietly() noexcept {
+    m_transaction.clear();
     PQclear(PQexec(m_conn, "ROLLBACK"));
 }
 

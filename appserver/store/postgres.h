@@ -9,6 +9,7 @@
 #include <libpq-fe.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,15 +84,27 @@ class PostgresDatabase final : public Database {
     void exec(std::string_view sql) override;
     bool usable() const override;
     bool stillConnected() override;
-    void begin() override { exec("BEGIN"); }
+    // Also notes the transaction's ID, by which a COMMIT whose answer is lost is looked up.
+    void begin() override;
     void rollbackQuietly() noexcept override;
 
-    // Throws StoreError for a result that is not a success, and clears it.
-    void check(PGresult *result, std::string_view what);
+    // Whether `sql`, about to run, may write something that stays if the connection breaks
+    // under it: not a read, and not inside a transaction block (whose transaction ends with
+    // its connection; its COMMIT is looked up instead).
+    bool writesOnItsOwn(std::string_view sql) const;
+    // Throws StoreError for a result that is not a success, and clears it; ConnectionLost when
+    // the connection broke.
+    void check(PGresult *result, std::string_view what, bool mayHaveWritten);
 
   private:
+    // Whether the transaction `id` committed, asked on a new connection while the database
+    // comes back (up to 5 s); nullopt when it cannot be told.
+    std::optional<bool> committed(const std::string &id) const;
+
+    std::string m_location;
     PGconn *m_conn = nullptr;
     int m_statements = 0;
+    std::string m_transaction; // the ID of the transaction begin() opened; empty outside one
 };
 
 // SQL with SQLite's numbered parameters (?1, ?2 …, or ? counted from 1) written the

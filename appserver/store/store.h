@@ -31,11 +31,18 @@ class StoreUnavailable : public StoreError {
     using StoreError::StoreError;
 };
 
-// The connection to the database broke during a statement; whether a write took effect is
-// unknown.
+// The connection to the database broke during a statement. mayHaveWritten() tells whether
+// something may have been written all the same: false when the statement was a read, or ran
+// inside a transaction that then certainly did not commit (a transaction ends with its
+// connection unless its COMMIT went through, and a COMMIT whose answer was lost is looked up).
 class ConnectionLost : public StoreError {
   public:
-    using StoreError::StoreError;
+    ConnectionLost(const std::string &message, bool mayHaveWritten)
+        : StoreError(message), m_mayHaveWritten(mayHaveWritten) {}
+    bool mayHaveWritten() const { return m_mayHaveWritten; }
+
+  private:
+    bool m_mayHaveWritten;
 };
 
 // A request the store will not carry out, with a message for the user (in Turkish, as the

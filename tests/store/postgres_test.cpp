@@ -11,9 +11,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
+#include <mutex>
+#include <regex>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace varnel::store {
 namespace {
@@ -217,6 +226,197 @@ TEST(PostgresStore, ConnectionsTheDatabaseClosedAreReplacedUnnoticed) {
         SCOPED_TRACE(i);
         EXPECT_NO_THROW(stores->catalogue.search("fren", 1));
         EXPECT_TRUE(stores->pool.answers());
+    }
+}
+
+// A TCP relay between the store and PostgreSQL that breaks a connection as a crash or a
+// network failure would, at the next message from the store that holds a marker: either
+// before passing it on, or after, when the database answers it, without passing the answer
+// on. Other connections pass untouched.
+class CuttingRelay {
+  public:
+    explicit CuttingRelay(const std::string &location) {
+        std::smatch port;
+        if (!std::regex_search(location, port, std::regex(":([0-9]+)/")))
+            throw std::runtime_error("no port in " + location);
+        m_target = static_cast<unsigned short>(std::stoi(port[1]));
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+            ::listen(m_listener, 16) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            throw std::runtime_error("relay cannot listen");
+        m_location = std::regex_replace(location, std::regex(":[0-9]+/"),
+                                        ":" + std::to_string(ntohs(address.sin_port)) + "/");
+        m_threads.emplace_back([this] { accept(); });
+    }
+    ~CuttingRelay() {
+        ::shutdown(m_listener, SHUT_RDWR);
+        {
+            std::lock_guard lock(m_mutex);
+            for (int fd : m_sockets)
+                ::shutdown(fd, SHUT_RDWR);
+        }
+        for (std::thread &thread : m_threads)
+            thread.join();
+        ::close(m_listener);
+        for (int fd : m_sockets)
+            ::close(fd);
+    }
+
+    // The database's location through the relay.
+    const std::string &location() const { return m_location; }
+
+    void cut(std::string marker, bool afterPassingOn) {
+        std::lock_guard lock(m_mutex);
+        m_marker = std::move(marker);
+        m_afterPassingOn = afterPassingOn;
+    }
+
+  private:
+    // One connection through the relay; once it is being cut, nothing more goes to the store.
+    struct Link {
+        int store = -1, database = -1;
+        std::atomic<bool> cutting{false};
+    };
+
+    void accept() {
+        while (true) {
+            auto link = std::make_shared<Link>();
+            link->store = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (link->store < 0)
+                return;
+            link->database = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(m_target);
+            ::connect(link->database, reinterpret_cast<sockaddr *>(&address), sizeof address);
+            std::lock_guard lock(m_mutex);
+            m_sockets.push_back(link->store);
+            m_sockets.push_back(link->database);
+            m_threads.emplace_back([this, link] { toDatabase(*link); });
+            m_threads.emplace_back([link] { toStore(*link); });
+        }
+    }
+
+    void toDatabase(Link &link) {
+        char buffer[16384];
+        while (true) {
+            const ssize_t n = ::recv(link.store, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            bool cut = false, after = false;
+            {
+                std::lock_guard lock(m_mutex);
+                if (!m_marker.empty() &&
+                    std::string_view(buffer, static_cast<std::size_t>(n)).find(m_marker) !=
+                        std::string_view::npos) {
+                    cut = true;
+                    after = m_afterPassingOn;
+                    m_marker.clear();
+                }
+            }
+            if (cut) {
+                link.cutting = true;
+                // Passed on, the connection is cut when the database answers (toStore).
+                if (after) {
+                    ::send(link.database, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL);
+                    return;
+                }
+                break;
+            }
+            if (::send(link.database, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL) != n)
+                break;
+        }
+        ::shutdown(link.store, SHUT_RDWR);
+        ::shutdown(link.database, SHUT_RDWR);
+    }
+
+    static void toStore(Link &link) {
+        char buffer[16384];
+        while (true) {
+            const ssize_t n = ::recv(link.database, buffer, sizeof buffer, 0);
+            if (n <= 0 || link.cutting ||
+                ::send(link.store, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL) != n)
+                break;
+        }
+        ::shutdown(link.store, SHUT_RDWR);
+        ::shutdown(link.database, SHUT_RDWR);
+    }
+
+    unsigned short m_target = 0;
+    int m_listener = -1;
+    std::string m_location;
+    std::mutex m_mutex;
+    std::vector<int> m_sockets;    // guarded by m_mutex
+    std::string m_marker;          // guarded by m_mutex
+    bool m_afterPassingOn = false; // guarded by m_mutex
+    std::vector<std::thread> m_threads;
+};
+
+// What the store reports when its connection breaks under a statement, and whether the
+// statement's write stayed: a transaction ends with its connection, except that a COMMIT
+// may have gone through before the break; that one is looked up.
+TEST(PostgresStore, AConnectionLostUnderAStatementTellsWhetherItsWriteMayHaveStayed) {
+    VARNEL_POSTGRES_ONLY();
+    const std::string location = test::emptyPostgresDatabase();
+    RawDb direct(location);
+    direct.exec("CREATE TABLE lost (n integer)");
+    CuttingRelay relay(location);
+    enum class Outcome { Committed, LostNothingWritten, LostMayHaveWritten };
+    const struct Case {
+        const char *name;
+        bool transaction;
+        const char *statement; // ?1 is the case's number
+        const char *marker;
+        bool afterPassingOn;
+        Outcome outcome;
+        bool stored;
+    } cases[] = {
+        {"a COMMIT the database carried out before the break", true, nullptr, "COMMIT", true,
+         Outcome::Committed, true},
+        {"a COMMIT that never reached the database", true, nullptr, "COMMIT", false,
+         Outcome::LostNothingWritten, false},
+        {"a write inside the transaction, carried out", true, "INSERT INTO lost VALUES (?1)",
+         "INSERT", true, Outcome::LostNothingWritten, false},
+        {"a write on its own, carried out", false, "INSERT INTO lost VALUES (?1)", "INSERT",
+         true, Outcome::LostMayHaveWritten, true},
+        {"a write on its own that never reached the database", false,
+         "INSERT INTO lost VALUES (?1)", "INSERT", false, Outcome::LostMayHaveWritten, false},
+        {"a read on its own", false, "SELECT count(*) FROM lost WHERE n = ?1", "SELECT", true,
+         Outcome::LostNothingWritten, false},
+    };
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++number;
+        PostgresDatabase db(relay.location());
+        std::optional<Outcome> outcome;
+        try {
+            if (c.transaction)
+                db.begin();
+            if (!c.statement) // the case's row is written before the cut, COMMIT is cut
+                db.prepare("INSERT INTO lost VALUES (?1)")->bind(1, number).run();
+            relay.cut(c.marker, c.afterPassingOn);
+            if (c.statement) {
+                auto statement = db.prepare(c.statement);
+                statement->bind(1, number);
+                statement->step();
+            }
+            if (c.transaction)
+                db.exec("COMMIT");
+            outcome = Outcome::Committed;
+        } catch (const ConnectionLost &e) {
+            outcome = e.mayHaveWritten() ? Outcome::LostMayHaveWritten : Outcome::LostNothingWritten;
+        }
+        relay.cut({}, false);
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(direct.integer("SELECT count(*) FROM lost WHERE n = " + std::to_string(number)),
+                  c.stored ? 1 : 0);
     }
 }
 
