@@ -77,52 +77,60 @@ Pool::Pool(std::string location)
 }
 
 Pool::Lease Pool::acquire() {
-    const auto deadline = std::chrono::steady_clock::now() + kConnectionWait;
-    std::unique_ptr<Connection> stale;
-    {
-        std::unique_lock lock(m_mutex);
-        if (m_engine == Engine::PostgreSQL &&
-            !m_released.wait_until(lock, deadline, [this] {
-                return !m_idle.empty() || m_open < kMaxPostgresConnections;
-            }))
-            throw StoreUnavailable("no database connection free within " +
-                                   std::to_string(kConnectionWait.count()) + " s");
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + kConnectionWait;
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        if (m_engine == Engine::PostgreSQL) {
+            const auto mayOpen = [this] {
+                return m_open < kMaxPostgresConnections && Clock::now() >= m_noOpenBefore;
+            };
+            while (m_idle.empty() && !mayOpen()) {
+                // Woken by a connection given back, or when a new one may be tried.
+                const bool refused = m_open < kMaxPostgresConnections;
+                const auto until = refused ? std::min(deadline, m_noOpenBefore) : deadline;
+                m_released.wait_until(lock, until);
+                if (Clock::now() >= deadline && m_idle.empty() && !mayOpen())
+                    throw StoreUnavailable(
+                        refused ? m_refusal
+                                : "no database connection free within " +
+                                      std::to_string(kConnectionWait.count()) + " s");
+            }
+        }
         if (!m_idle.empty()) {
             auto conn = std::move(m_idle.back());
             m_idle.pop_back();
             if (conn->db().stillConnected())
                 return Lease(*this, std::move(conn));
-            // Closed by the database while idle (a restart closes them all): its slot is
-            // reused for a fresh connection below.
-            stale = std::move(conn);
-        } else {
-            ++m_open;
+            // Closed by the database while idle (a restart closes them all): replaced below.
+            --m_open;
+            lock.unlock();
+            conn.reset();
+            lock.lock();
+            continue;
         }
-    }
-    stale.reset();
-    try {
-        return Lease(*this, openBefore(deadline));
-    } catch (...) {
-        std::lock_guard lock(m_mutex);
-        --m_open;
-        m_released.notify_one();
-        throw;
-    }
-}
-
-// A database restarting or out of connections refuses new ones for a while: tried again
-// until the deadline rather than failing the call at once.
-std::unique_ptr<Connection> Pool::openBefore(std::chrono::steady_clock::time_point deadline) {
-    while (true) {
+        ++m_open;
+        lock.unlock();
         try {
-            return open();
+            return Lease(*this, open());
         } catch (const StoreError &e) {
+            lock.lock();
+            --m_open;
+            m_released.notify_one();
             if (m_engine != Engine::PostgreSQL)
                 throw;
-            if (std::chrono::steady_clock::now() + std::chrono::milliseconds(200) > deadline)
-                throw StoreUnavailable(e.what());
+            // Refused (the database down, restarting, or out of connections): tried again
+            // after kRetryInterval, or sooner with a connection another call gives back.
+            m_refusal = e.what();
+            m_noOpenBefore = Clock::now() + kRetryInterval;
+            if (m_noOpenBefore > deadline)
+                throw StoreUnavailable(m_refusal);
+        } catch (...) {
+            lock.lock();
+            --m_open;
+            m_released.notify_one();
+            throw;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
 }
 

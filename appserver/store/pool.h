@@ -34,14 +34,17 @@ class Connection {
 // kMaxIdle close). SQLite connections cost a file handle, so their number follows the calls
 // running at once, which the server's worker pool bounds. A PostgreSQL connection is a server
 // process: at most kMaxPostgresConnections are open per pool, and a call past them waits.
-// An idle PostgreSQL connection the database has closed is replaced before use. A call that
-// gets no connection within kConnectionWait (none free, or the database refusing new ones)
-// fails with StoreUnavailable.
+// An idle PostgreSQL connection the database has closed is replaced before use. When the
+// database refuses a new connection (down, restarting, out of max_connections), no call of the
+// pool tries another for kRetryInterval; calls meanwhile wait for a connection another call
+// gives back. A call that gets no connection within kConnectionWait fails with
+// StoreUnavailable.
 class Pool {
   public:
     static constexpr std::size_t kMaxIdle = 16;
     static constexpr std::size_t kMaxPostgresConnections = 16;
     static constexpr std::chrono::seconds kConnectionWait{5};
+    static constexpr std::chrono::milliseconds kRetryInterval{200};
 
     class Lease {
       public:
@@ -71,7 +74,6 @@ class Pool {
 
   private:
     std::unique_ptr<Connection> open() const;
-    std::unique_ptr<Connection> openBefore(std::chrono::steady_clock::time_point deadline);
     void giveBack(std::unique_ptr<Connection> conn);
 
     std::string m_location;
@@ -80,6 +82,9 @@ class Pool {
     std::condition_variable m_released;
     std::vector<std::unique_ptr<Connection>> m_idle; // guarded by m_mutex
     std::size_t m_open = 0;                           // guarded by m_mutex
+    // After the database refused a connection: none is tried before this, and why it refused.
+    std::chrono::steady_clock::time_point m_noOpenBefore; // guarded by m_mutex
+    std::string m_refusal;                                // guarded by m_mutex
 };
 
 } // namespace varnel::store
