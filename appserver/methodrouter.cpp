@@ -143,8 +143,8 @@ HttpResponse MethodRouter::handle(const HttpRequest &request, const std::string 
             }
         }
         if (!text)
-            return errorResponse(http::status::unauthorized, std::string(kSessionInvalid),
-                                 version, true);
+            return errorResponse(http::status::unauthorized, std::string(kSessionInvalid), version,
+                                 true);
         // The result is wrapped in place: a large answer is not copied into a new string.
         text->insert(0, "{\"result\":[");
         text->append("]}");

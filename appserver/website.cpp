@@ -90,10 +90,12 @@ HttpResponse handleWebRequest(const HttpRequest &request, const std::string &rem
         return textResponse(http::status::ok, "live\n", request.version());
     if (path == "/health/ready") {
         switch (readiness()) {
-        case Readiness::Ready: return textResponse(http::status::ok, "ready\n", request.version());
+        case Readiness::Ready:
+            return textResponse(http::status::ok, "ready\n", request.version());
         case Readiness::Draining:
             return textResponse(http::status::not_found, "draining\n", request.version());
-        case Readiness::StoreUnavailable: break;
+        case Readiness::StoreUnavailable:
+            break;
         }
         return textResponse(http::status::service_unavailable, "not ready\n", request.version());
     }

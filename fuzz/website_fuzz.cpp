@@ -52,9 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     const appserver::HttpRequest &request = *parsed;
 
-    appserver::HttpResponse response =
-        appserver::handleWebRequest(request, "192.0.2.7", catalogue,
-                                     [] { return appserver::Readiness::Ready; });
+    appserver::HttpResponse response = appserver::handleWebRequest(
+        request, "192.0.2.7", catalogue, [] { return appserver::Readiness::Ready; });
     const unsigned status = response.result_int();
     check(status == 200 || status == 404 || status == 405);
     check(status != 405 || response[http::field::allow] == "GET, HEAD");

@@ -91,10 +91,10 @@ Pool::Lease Pool::acquire() {
                 const auto until = refused ? std::min(deadline, m_noOpenBefore) : deadline;
                 m_released.wait_until(lock, until);
                 if (Clock::now() >= deadline && m_idle.empty() && !mayOpen())
-                    throw StoreUnavailable(
-                        refused ? m_refusal
-                                : "no database connection free within " +
-                                      std::to_string(kConnectionWait.count()) + " s");
+                    throw StoreUnavailable(refused ? m_refusal
+                                                   : "no database connection free within " +
+                                                         std::to_string(kConnectionWait.count()) +
+                                                         " s");
             }
         }
         if (!m_idle.empty()) {

@@ -128,10 +128,10 @@ class FrontCaller final : public Caller {
 struct Call {
     std::string method;
     std::int32_t customer = 0;
-    std::int32_t part = 0;  // SepetEkle2's
-    std::int64_t key = 0;   // SepetEkle2's quantity, unique in the test; SiparisKaydet's note
+    std::int32_t part = 0; // SepetEkle2's
+    std::int64_t key = 0;  // SepetEkle2's quantity, unique in the test; SiparisKaydet's note
     Answer answer;
-    bool acted = false;     // answered 200 with 1 or true
+    bool acted = false; // answered 200 with 1 or true
     Clock::duration took{};
     Clock::time_point at{};
 };
@@ -161,18 +161,19 @@ Call send(Caller &caller, Call call, const std::string &body) {
 // the price and discounts).
 Call addLine(Caller &caller, std::int32_t customer, std::int32_t part, std::int64_t quantity) {
     return send(caller, {"SepetEkle2", customer, part, quantity, {}, false, {}, {}},
-                "{\"_parameters\":[null," + std::to_string(customer) + "," +
-                    std::to_string(part) + ",\"\",\"\"," + std::to_string(quantity) +
-                    ".0,0,0,0,0,0,0,0,0]}");
+                "{\"_parameters\":[null," + std::to_string(customer) + "," + std::to_string(part) +
+                    ",\"\",\"\"," + std::to_string(quantity) + ".0,0,0,0,0,0,0,0,0]}");
 }
 
-std::string orderNote(std::int64_t key) { return "Yük turu " + std::to_string(key); }
+std::string orderNote(std::int64_t key) {
+    return "Yük turu " + std::to_string(key);
+}
 
 // An order of the marked lines of the basket, with a note naming `key`.
 Call placeOrder(Caller &caller, std::int32_t customer, std::int64_t key) {
     return send(caller, {"SiparisKaydet", customer, 0, key, {}, false, {}, {}},
-                "{\"_parameters\":[null," + std::to_string(customer) + ",3,1,\"" +
-                    orderNote(key) + "\",0,5]}");
+                "{\"_parameters\":[null," + std::to_string(customer) + ",3,1,\"" + orderNote(key) +
+                    "\",0,5]}");
 }
 
 // One thread of a dealer's calls, one after another until stopped: lines of its kRound parts,
@@ -186,9 +187,8 @@ class BasketLoad {
     // Load `index` of the test: parts and quantities of its own, and order keys from
     // index × 10,000.
     BasketLoad(std::unique_ptr<Caller> caller, std::int32_t customer, int index)
-        : m_caller(std::move(caller)), m_customer(customer),
-          m_firstPart(1 + (index / 2) * kRound), m_quantity(1 + index * 25000),
-          m_orderKey(index * 10000) {
+        : m_caller(std::move(caller)), m_customer(customer), m_firstPart(1 + (index / 2) * kRound),
+          m_quantity(1 + index * 25000), m_orderKey(index * 10000) {
         m_thread = std::thread([this] { run(); });
     }
     ~BasketLoad() { stop(); }
@@ -301,11 +301,11 @@ void checkStored(store::Stores &stores, const Dealer &dealer, const std::vector<
     for (const Call &call : calls) {
         const bool add = call.method == "SepetEkle2";
         if (!allowed(call.answer) && ++unexpected <= 5) {
-            const char *outcome = !add          ? ""
+            const char *outcome = !add           ? ""
                                   : copies(call) ? "; its line is stored"
                                                  : "; its line is not stored";
-            ADD_FAILURE() << call.method << " (" << call.key << ") answered "
-                          << call.answer.status << " " << call.answer.body << outcome;
+            ADD_FAILURE() << call.method << " (" << call.key << ") answered " << call.answer.status
+                          << " " << call.answer.body << outcome;
         }
         if (!add) {
             if (call.acted) {
@@ -317,20 +317,22 @@ void checkStored(store::Stores &stores, const Dealer &dealer, const std::vector<
         if (call.acted) {
             EXPECT_EQ(copies(call), 1u) << "line of quantity " << call.key << " answered 1";
             if (copies(call) == 1) {
-                EXPECT_EQ(stored[call.key * 1000][0], call.part)
-                    << "line of quantity " << call.key;
+                EXPECT_EQ(stored[call.key * 1000][0], call.part) << "line of quantity " << call.key;
             }
         } else if (call.answer.status == 503 || call.answer.status == 200) {
-            EXPECT_EQ(copies(call), 0u) << "line of quantity " << call.key << " refused, yet stored";
+            EXPECT_EQ(copies(call), 0u)
+                << "line of quantity " << call.key << " refused, yet stored";
         }
     }
     EXPECT_EQ(unexpected, 0) << "answers the situation does not permit";
     for (const auto &[quantity, parts] : stored)
-        EXPECT_TRUE(sent.count(quantity)) << "a line of quantity " << quantity / 1000.0
-                                          << " no call of the test sent";
+        EXPECT_TRUE(sent.count(quantity))
+            << "a line of quantity " << quantity / 1000.0 << " no call of the test sent";
 }
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // What a test prints of its calls.
 struct Figures {
@@ -466,7 +468,9 @@ class TempFolder {
     std::filesystem::path m_path;
 };
 
-bool onlySuccess(const Answer &answer) { return answer.status == 200; }
+bool onlySuccess(const Answer &answer) {
+    return answer.status == 200;
+}
 
 bool successOrTryAgain(const Answer &answer) {
     return answer.status == 200 || (answer.status == 503 && answer.retryAfter == "1");
@@ -484,8 +488,8 @@ TEST(ClusterLoadTest, ARollingUpgradeUnderLoadAnswersEveryCallAndLosesNothing) {
     const std::vector<Dealer> dealt = dealers(*stores);
 
     const test::Key authorityKey = test::newKey();
-    const test::Certificate authority = test::makeCertificate(
-        authorityKey.get(), "Varnel Load CA", -3600, 86400, nullptr, nullptr);
+    const test::Certificate authority =
+        test::makeCertificate(authorityKey.get(), "Varnel Load CA", -3600, 86400, nullptr, nullptr);
     const test::Key key = test::newKey();
     const test::Certificate certificate = test::makeCertificate(
         key.get(), "localhost", -3600, 86400, authority.get(), authorityKey.get());
@@ -605,8 +609,7 @@ TEST(ClusterLoadTest, TooFewDatabaseConnectionsMakeCallsWaitNeverFail) {
             DirectCaller caller(server.port(), dealer.token);
             for (int k = 0; k < kCalls; ++k)
                 perThread[static_cast<std::size_t>(t)].push_back(
-                    addLine(caller, dealer.customer, (t / 2) * kCalls + k + 1,
-                            1 + t * kCalls + k));
+                    addLine(caller, dealer.customer, (t / 2) * kCalls + k + 1, 1 + t * kCalls + k));
         });
     for (std::thread &thread : threads)
         thread.join();

@@ -52,7 +52,7 @@ TEST(ClusterTest, AKilledServersNextCallGoesThroughTheOtherAndNothingIsLost) {
     auto first = std::make_unique<test::ServerProcess>(store.path());
     test::ServerProcess second(store.path());
     test::HaproxyFront front(folder, test::pem(certificate.get()) + test::pem(key.get()),
-                       {first->port(), second.port()});
+                             {first->port(), second.port()});
 
     ServerConnection connection;
     connection.setParam("CommunicationProtocol", "https");

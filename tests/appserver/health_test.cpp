@@ -109,8 +109,7 @@ TEST(HealthTest, ACallStillRunningAfterTheNoticeIsAnsweredWhileTheServerReadsDra
     if (stores->pool.engine() == store::Engine::PostgreSQL)
         holder->db().exec("LOCK TABLE basket_lines IN EXCLUSIVE MODE");
     auto added = std::async(std::launch::async, [&] {
-        return call(server.port(), http::verb::post,
-                    "/datasnap/rest/TServerMethods1/SepetEkle2",
+        return call(server.port(), http::verb::post, "/datasnap/rest/TServerMethods1/SepetEkle2",
                     R"({"_parameters":[null,1,5,"","",2.0,0,0,0,0,0,0,0,0]})", token);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

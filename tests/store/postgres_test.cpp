@@ -383,8 +383,8 @@ TEST(PostgresStore, AConnectionLostUnderAStatementTellsWhetherItsWriteMayHaveSta
          Outcome::LostNothingWritten, false},
         {"a write inside the transaction, carried out", true, "INSERT INTO lost VALUES (?1)",
          "INSERT", true, Outcome::LostNothingWritten, false},
-        {"a write on its own, carried out", false, "INSERT INTO lost VALUES (?1)", "INSERT",
-         true, Outcome::LostMayHaveWritten, true},
+        {"a write on its own, carried out", false, "INSERT INTO lost VALUES (?1)", "INSERT", true,
+         Outcome::LostMayHaveWritten, true},
         {"a write on its own that never reached the database", false,
          "INSERT INTO lost VALUES (?1)", "INSERT", false, Outcome::LostMayHaveWritten, false},
         {"a read on its own", false, "SELECT count(*) FROM lost WHERE n = ?1", "SELECT", true,
@@ -411,7 +411,8 @@ TEST(PostgresStore, AConnectionLostUnderAStatementTellsWhetherItsWriteMayHaveSta
                 db.exec("COMMIT");
             outcome = Outcome::Committed;
         } catch (const ConnectionLost &e) {
-            outcome = e.mayHaveWritten() ? Outcome::LostMayHaveWritten : Outcome::LostNothingWritten;
+            outcome =
+                e.mayHaveWritten() ? Outcome::LostMayHaveWritten : Outcome::LostNothingWritten;
         }
         relay.cut({}, false);
         EXPECT_EQ(outcome, c.outcome);

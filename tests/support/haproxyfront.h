@@ -51,7 +51,8 @@ class HaproxyFront {
         : m_folder(folder), m_port(freePort()) {
         std::string lines;
         for (std::size_t i = 0; i < servers.size(); ++i)
-            lines += "  server " + serverName(i) + " 127.0.0.1:" + std::to_string(servers[i]) + "\n";
+            lines +=
+                "  server " + serverName(i) + " 127.0.0.1:" + std::to_string(servers[i]) + "\n";
         start(certificateAndKeyPem, "", lines);
     }
 
@@ -70,9 +71,9 @@ class HaproxyFront {
                                      " fall 2 rise 2 on-marked-down shutdown-sessions\n";
         std::string lines;
         for (std::size_t i = 0; i < servers.size(); ++i)
-            lines += "  server " + serverName(i) + " 127.0.0.1:" +
-                     std::to_string(servers[i].methods) + " send-proxy-v2 check port " +
-                     std::to_string(servers[i].web) + "\n";
+            lines += "  server " + serverName(i) +
+                     " 127.0.0.1:" + std::to_string(servers[i].methods) +
+                     " send-proxy-v2 check port " + std::to_string(servers[i].web) + "\n";
         start(certificateAndKeyPem, defaults, lines);
     }
 
