@@ -544,6 +544,68 @@ TEST(ClusterLoadTest, ARollingUpgradeUnderLoadAnswersEveryCallAndLosesNothing) {
     std::cout << "rolling upgrade under load: " << figures(calls) << std::endl;
 }
 
+// A server that stops where it stands (SIGSTOP: a hang, a swap storm) behind the documented
+// front: the check takes it out after two missed checks and ends the calls waiting on it, so no
+// call waits longer than those checks and one call's time; the calls after go to the other.
+TEST(ClusterLoadTest, AFrozenServerLeavesTheRotationWithinTwoChecks) {
+    test::DemoStore store(300);
+    const TempFolder folder;
+    auto stores = store::openStores(store.path());
+    const Dealer dealer = dealers(*stores).front();
+
+    const test::Key authorityKey = test::newKey();
+    const test::Certificate authority = test::makeCertificate(
+        authorityKey.get(), "Varnel Freeze CA", -3600, 86400, nullptr, nullptr);
+    const test::Key key = test::newKey();
+    const test::Certificate certificate = test::makeCertificate(
+        key.get(), "localhost", -3600, 86400, authority.get(), authorityKey.get());
+    const std::string caFile = (folder.path() / "ca.pem").string();
+    std::ofstream(caFile) << test::pem(authority.get());
+
+    const std::vector<std::string> options{"--trusted-front", "127.0.0.1"};
+    test::ServerProcess first(store.path(), test::ServerPorts{}, options);
+    test::ServerProcess second(store.path(), test::ServerPorts{}, options);
+    constexpr auto kCheckEvery = 500ms;
+    test::HaproxyFront front(folder.path(), test::pem(certificate.get()) + test::pem(key.get()),
+                             {first.ports(), second.ports()}, kCheckEvery);
+    for (std::size_t i = 0; i < 2; ++i)
+        ASSERT_TRUE(front.waitForState(front.serverName(i), "UP", 10s));
+
+    FrontCaller caller(front.port(), caFile, dealer.token);
+    ASSERT_EQ(caller.call("SepetVer2", "{\"_parameters\":[" + std::to_string(dealer.customer) + "]}")
+                  .status,
+              200u);
+    first.freeze();
+    const auto frozen = Clock::now();
+    Clock::duration longest{};
+    int answered = 0, cut = 0;
+    std::vector<unsigned> statuses;
+    for (int i = 0; i < 20; ++i) {
+        const auto sent = Clock::now();
+        const Answer answer = caller.call(
+            "SepetVer2", "{\"_parameters\":[" + std::to_string(dealer.customer) + "]}");
+        longest = std::max(longest, Clock::now() - sent);
+        statuses.push_back(answer.status);
+        (answer.status == 200 ? answered : cut) += 1;
+    }
+    const auto out = Clock::now() - frozen;
+    first.thaw();
+    std::cout << "frozen server: " << answered << " of 20 calls answered, " << cut
+              << " cut; the longest took " << ms(longest) << " ms; all 20 in " << ms(out)
+              << " ms" << std::endl;
+    // A frozen server takes each check's connection and never answers it: two checks, each
+    // waiting its whole timeout (the front's `timeout check 1s`), and the call itself.
+    constexpr auto kCheckTimeout = 1s;
+    EXPECT_LT(longest, 2 * (kCheckEvery + kCheckTimeout) + 1s);
+    // Only a call sent to the frozen server before the check took it out may be cut: the front
+    // answers it 502 or closes its connection (0 here), an unknown outcome the client is told,
+    // never left waiting.
+    EXPECT_LE(cut, 2);
+    EXPECT_GE(answered, 18);
+    for (const unsigned status : statuses)
+        EXPECT_TRUE(status == 200 || status == 502 || status == 0) << status;
+}
+
 // pg_ctl restart -m fast under a server in use: every session is ended, calls under way lose
 // their connections, and for a while the database refuses new ones.
 TEST(ClusterLoadTest, ADatabaseRestartUnderLoadIsWaitedOutOrAnswered503AndLosesNothing) {

@@ -74,6 +74,10 @@ public:
 
     // Sends SIGTERM; then waitForExit tells how the server ended.
     void terminate() { ::kill(m_pid, SIGTERM); }
+    // Stops the process where it stands (SIGSTOP), as a server that hangs or swaps does, and
+    // lets it go on (SIGCONT).
+    void freeze() { ::kill(m_pid, SIGSTOP); }
+    void thaw() { ::kill(m_pid, SIGCONT); }
     // The exit status once the server has ended within `timeout`; -1 when it has not.
     int waitForExit(std::chrono::milliseconds timeout) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
