@@ -6,6 +6,7 @@
 #include "marshal.h"
 #include "servermethods1client.h"
 #include "support/demostore.h"
+#include "support/rawhttp.h"
 #include "support/testserver.h"
 
 #include <boost/asio.hpp>
@@ -16,34 +17,15 @@
 #include <functional>
 
 using namespace varnel;
-namespace net = boost::asio;
 namespace http = boost::beast::http;
 
 namespace {
 
-struct Answer {
-    unsigned status = 0;
-    std::string body;
-};
-
 // One call as raw HTTP, so that a test can send any token or none.
-Answer rawCall(unsigned short port, const std::string &method, const std::string &body,
-               const std::string &authorization = {}) {
-    net::io_context ioc;
-    net::ip::tcp::socket socket(ioc);
-    socket.connect({net::ip::make_address("127.0.0.1"), port});
-    http::request<http::string_body> request{
-        http::verb::post, "/datasnap/rest/TServerMethods1/" + method, 11};
-    request.set(http::field::host, "127.0.0.1");
-    if (!authorization.empty())
-        request.set(http::field::authorization, authorization);
-    request.body() = body;
-    request.prepare_payload();
-    http::write(socket, request);
-    boost::beast::flat_buffer buffer;
-    http::response<http::string_body> response;
-    http::read(socket, buffer, response);
-    return {response.result_int(), response.body()};
+test::HttpAnswer rawCall(unsigned short port, const std::string &method, const std::string &body,
+                         const std::string &authorization = {}) {
+    return test::httpCall(port, http::verb::post, "/datasnap/rest/TServerMethods1/" + method, body,
+                          authorization);
 }
 
 std::string objectText(const TSonucBilgisi &session) {
@@ -152,7 +134,7 @@ TEST_F(AttackTest, AWorkstationIdAloneReadsAndChangesNothing) {
           std::string("Bearer ")}) {
         for (const auto &c : calls) {
             SCOPED_TRACE(std::string(c.method) + " with \"" + authorization + "\"");
-            const Answer a = rawCall(m_server->port(), c.method,
+            const test::HttpAnswer a = rawCall(m_server->port(), c.method,
                                      "{\"_parameters\":" + c.body + "}", authorization);
             EXPECT_EQ(a.status, 401u);
             EXPECT_EQ(a.body, "{\"error\":\"" + std::string(appserver::kSessionInvalid) + "\"}");
@@ -311,7 +293,7 @@ TEST_F(AttackTest, GuessingPasswordsIsSlowedDown) {
     for (int i = 0; i < appserver::SignInGuard::kAccountFailures; ++i)
         EXPECT_FALSE(stranger.OturumAc("DEMO-BAYI4", "BAYI4", "000" + std::to_string(i), token));
     // Now even the right password waits.
-    const Answer locked = rawCall(m_server->port(), "OturumAc",
+    const test::HttpAnswer locked = rawCall(m_server->port(), "OturumAc",
                                   R"({"_parameters":["DEMO-BAYI4","BAYI4","1234",null]})");
     EXPECT_EQ(locked.status, 429u);
     EXPECT_NE(locked.body.find("Çok fazla hatalı giriş denemesi"), std::string::npos);

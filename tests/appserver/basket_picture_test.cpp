@@ -4,6 +4,7 @@
 #include "appserver.h"
 #include "servermethods1client.h"
 #include "support/demostore.h"
+#include "support/rawhttp.h"
 #include "support/testserver.h"
 
 #include <boost/asio.hpp>
@@ -15,30 +16,9 @@
 #include <thread>
 
 using namespace varnel;
-namespace net = boost::asio;
 namespace http = boost::beast::http;
 
 namespace {
-
-struct WebAnswer {
-    int status = 0;
-    std::string contentType;
-    std::string body;
-};
-
-WebAnswer webGet(unsigned short port, const std::string &target) {
-    net::io_context ioc;
-    net::ip::tcp::socket socket(ioc);
-    socket.connect({net::ip::make_address("127.0.0.1"), port});
-    http::request<http::empty_body> request{http::verb::get, target, 11};
-    request.set(http::field::host, "127.0.0.1");
-    http::write(socket, request);
-    boost::beast::flat_buffer buffer;
-    http::response<http::string_body> response;
-    http::read(socket, buffer, response);
-    return {static_cast<int>(response.result_int()),
-            std::string(response[http::field::content_type]), response.body()};
-}
 
 class BasketServerTest : public ::testing::Test {
 protected:
@@ -243,7 +223,7 @@ TEST_F(BasketServerTest, ThePictureRouteServesTheDocumentedCases) {
     const unsigned short port = m_server->webPort();
     const struct {
         const char *target;
-        int status;
+        unsigned status;
         std::size_t minBytes, maxBytes;
         const char *contentType;
     } cases[] = {
@@ -264,7 +244,7 @@ TEST_F(BasketServerTest, ThePictureRouteServesTheDocumentedCases) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.target);
-        const WebAnswer answer = webGet(port, c.target);
+        const test::HttpAnswer answer = test::webGet(port, c.target);
         EXPECT_EQ(answer.status, c.status);
         EXPECT_GE(answer.body.size(), c.minBytes);
         EXPECT_LE(answer.body.size(), c.maxBytes);
@@ -275,6 +255,6 @@ TEST_F(BasketServerTest, ThePictureRouteServesTheDocumentedCases) {
     // The web picture and the server picture are the same bytes.
     std::int64_t boy = 0;
     const Bytes stream = TServerMethods1Client(m_connection).ResimVer5(1, boy);
-    const std::string web = webGet(port, "/resimgoster.ashx?id=1").body;
+    const std::string web = test::webGet(port, "/resimgoster.ashx?id=1").body;
     EXPECT_EQ(std::string(stream.begin(), stream.end()), web);
 }

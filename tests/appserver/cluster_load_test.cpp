@@ -10,6 +10,7 @@
 #include "support/demostore.h"
 #include "support/haproxyfront.h"
 #include "support/privatepostgres.h"
+#include "support/rawhttp.h"
 #include "support/serverprocess.h"
 
 #include <boost/asio/connect.hpp>
@@ -417,18 +418,10 @@ std::vector<Call> stopAndCheck(Loads &loads, store::Stores &stores,
     return all;
 }
 
-unsigned httpGet(unsigned short port, const std::string &target) {
+// The status of a GET to a web port; 0 when the port does not answer.
+unsigned webStatus(unsigned short port, const std::string &target) {
     try {
-        net::io_context ioc;
-        net::ip::tcp::socket socket(ioc);
-        socket.connect({net::ip::address_v4::loopback(), port});
-        http::request<http::empty_body> request{http::verb::get, target, 11};
-        request.set(http::field::host, "127.0.0.1");
-        http::write(socket, request);
-        boost::beast::flat_buffer buffer;
-        http::response<http::string_body> response;
-        http::read(socket, buffer, response);
-        return response.result_int();
+        return test::webGet(port, target).status;
     } catch (const boost::system::system_error &) {
         return 0;
     }
@@ -526,7 +519,7 @@ TEST(ClusterLoadTest, ARollingUpgradeUnderLoadAnswersEveryCallAndLosesNothing) {
         const auto exited = Clock::now();
         servers[i] = serve(ports, logs[i]);
         const auto restarted = Clock::now();
-        while (httpGet(ports.web, "/health/ready") != 200 && Clock::now() - restarted < 10s)
+        while (webStatus(ports.web, "/health/ready") != 200 && Clock::now() - restarted < 10s)
             std::this_thread::sleep_for(20ms);
         ASSERT_TRUE(front.waitForState(front.serverName(i), "UP", 10s));
         const auto up = Clock::now();

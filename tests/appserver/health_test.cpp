@@ -3,6 +3,7 @@
 
 #include "appserver/store/stores.h"
 #include "support/demostore.h"
+#include "support/rawhttp.h"
 #include "support/serverprocess.h"
 
 #include <boost/asio.hpp>
@@ -25,28 +26,13 @@ namespace http = boost::beast::http;
 
 namespace {
 
-struct Answer {
-    unsigned status = 0; // 0: the connection was refused or dropped
-    std::string body;
-};
+using Answer = test::HttpAnswer;
 
+// The answer, or status 0 when the connection was refused or dropped.
 Answer call(unsigned short port, http::verb method, const std::string &target,
             const std::string &body = {}, const std::string &token = {}) {
     try {
-        net::io_context ioc;
-        net::ip::tcp::socket socket(ioc);
-        socket.connect({net::ip::make_address("127.0.0.1"), port});
-        http::request<http::string_body> request{method, target, 11};
-        request.set(http::field::host, "127.0.0.1");
-        if (!token.empty())
-            request.set(http::field::authorization, "Bearer " + token);
-        request.body() = body;
-        request.prepare_payload();
-        http::write(socket, request);
-        boost::beast::flat_buffer buffer;
-        http::response<http::string_body> response;
-        http::read(socket, buffer, response);
-        return {response.result_int(), response.body()};
+        return test::httpCall(port, method, target, body, token.empty() ? "" : "Bearer " + token);
     } catch (const boost::system::system_error &) {
         return {};
     }

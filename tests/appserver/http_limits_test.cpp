@@ -3,16 +3,16 @@
 // once while store work is stuck.
 
 #include "appserver.h"
+#include "appserver/store/stores.h"
 #include "json.h"
 #include "marshal.h"
-#include "appserver/store/stores.h"
 #include "support/demostore.h"
+#include "support/lockeddatabase.h"
 #include "support/serverprocess.h"
 
 #include <boost/asio/ip/address.hpp>
 #include <boost/beast/http.hpp>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -170,26 +170,6 @@ std::string post(const std::string &method, const std::string &body,
 
 const std::string kEcho = R"({"_parameters":["sürekli"]})";
 const std::string kEchoAnswer = R"({"result":["sürekli"]})";
-
-// A write transaction held open from outside the server: its writers wait on SQLite's busy
-// timeout, on whatever thread runs them.
-class LockedDatabase {
-public:
-    explicit LockedDatabase(const std::string &path) {
-        if (sqlite3_open(path.c_str(), &m_db) != SQLITE_OK ||
-            sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot lock the database");
-    }
-    ~LockedDatabase() {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(m_db);
-    }
-    LockedDatabase(const LockedDatabase &) = delete;
-    LockedDatabase &operator=(const LockedDatabase &) = delete;
-
-private:
-    sqlite3 *m_db = nullptr;
-};
 
 // The open-file limit of this process, lowered so that the next descriptor anyone asks for is
 // refused, and put back afterwards.
@@ -519,7 +499,7 @@ TEST_F(HttpLimitsTest, EachLimitAnswersAsDocumented) {
         {"store work beyond the pool's queue: 503 with Retry-After",
          oneWorkerOneQueued,
          [&](const Ports &ports) {
-             LockedDatabase locked(db);
+             test::LockedDatabase locked(db);
              const auto writers = fillPool(ports.methods, 2);
              RawClient client = RawClient::connected(ports.methods);
              client.send(post("SepetSecimGuncelle", s_markLine));
@@ -529,7 +509,7 @@ TEST_F(HttpLimitsTest, EachLimitAnswersAsDocumented) {
         {"EchoString while the database is locked and the pool is full",
          oneWorkerOneQueued,
          [&](const Ports &ports) {
-             LockedDatabase locked(db);
+             test::LockedDatabase locked(db);
              const auto writers = fillPool(ports.methods, 2);
              RawClient client = RawClient::connected(ports.methods);
              client.send(post("EchoString", kEcho));
@@ -539,7 +519,7 @@ TEST_F(HttpLimitsTest, EachLimitAnswersAsDocumented) {
         {"/ip.php while the database is locked and the pool is full",
          oneWorkerOneQueued,
          [&](const Ports &ports) {
-             LockedDatabase locked(db);
+             test::LockedDatabase locked(db);
              const auto writers = fillPool(ports.methods, 2);
              RawClient client = RawClient::connected(ports.web);
              client.send("GET /ip.php HTTP/1.1\r\nHost: t\r\n\r\n");

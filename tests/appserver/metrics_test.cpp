@@ -5,6 +5,7 @@
 #include "appserver.h"
 #include "metrics.h"
 #include "support/demostore.h"
+#include "support/lockeddatabase.h"
 #include "support/serverprocess.h"
 #include "website.h"
 
@@ -12,7 +13,6 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -262,29 +262,6 @@ class MetricsTest : public ::testing::Test {
     int m_scrapes = 0; // pages read by the test so far
 };
 
-// A write transaction held open from outside the server: the server's writers wait on it.
-class LockedDatabase {
-  public:
-    explicit LockedDatabase(const std::string &path) {
-        if (sqlite3_open(path.c_str(), &m_db) != SQLITE_OK ||
-            sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot lock the database");
-    }
-    ~LockedDatabase() { release(); }
-    void release() {
-        if (!m_db)
-            return;
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(m_db);
-        m_db = nullptr;
-    }
-    LockedDatabase(const LockedDatabase &) = delete;
-    LockedDatabase &operator=(const LockedDatabase &) = delete;
-
-  private:
-    sqlite3 *m_db = nullptr;
-};
-
 } // namespace
 
 TEST_F(MetricsTest, OnlyTheListedCallersReadThePageAndToOthersItIsNoPage) {
@@ -485,7 +462,7 @@ TEST_F(MetricsTest, StoreWorkStuckOnTheDatabaseShowsAsBusyQueuedAndRefused) {
         o.workers = 1;
         o.queuedJobs = 1;
     });
-    LockedDatabase lock(s_db->path());
+    test::LockedDatabase lock(s_db->path());
     // A failed sign-in writes its count: one waits on the lock, one waits for the worker, the
     // third finds no room.
     std::vector<std::unique_ptr<Client>> guesses;
