@@ -122,9 +122,15 @@ void HttpListener::onAccept(beast::error_code ec, tcp::socket socket) {
         return;
     if (ec == net::error::no_descriptors ||
         ec == boost::system::errc::too_many_files_open_in_system) {
-        // An idle keep-alive connection gives its descriptor to the caller in the backlog.
-        if (m_context->idle->closeLongestIdle())
+        // An idle keep-alive connection gives its descriptor to the caller in the backlog. Its
+        // close runs on its own strand: the caller waits for it a little before being shed,
+        // and no second one is closed meanwhile.
+        if (m_waitsForClose == 0 && m_context->idle->closeLongestIdle())
+            m_waitsForClose = kWaitsForClose;
+        if (m_waitsForClose > 0) {
+            --m_waitsForClose;
             return acceptAfter(std::chrono::milliseconds(5));
+        }
         if (shedOneWaiting())
             return doAccept();
     }
@@ -133,6 +139,7 @@ void HttpListener::onAccept(beast::error_code ec, tcp::socket socket) {
         std::cerr << "appserver: accept failed: " << ec.message() << '\n';
         return acceptAfter(std::chrono::milliseconds(100));
     }
+    m_waitsForClose = 0;
     if (admits()) {
         m_open->fetch_add(1, std::memory_order_relaxed);
         startSession(std::move(socket), m_context, m_open);

@@ -119,6 +119,10 @@ private:
     std::shared_ptr<std::atomic<std::size_t>> m_open;
     std::atomic<std::uint64_t> m_refused{0};
     int m_reserve = -1; // a descriptor kept for accepting and closing when there are no others
+    // Accepts tried again, 5 ms apart, while an idle connection closed for a caller lets go of
+    // its descriptor.
+    static constexpr int kWaitsForClose = 40;
+    int m_waitsForClose = 0;
     std::chrono::steady_clock::time_point m_lastShedLog;
 };
 

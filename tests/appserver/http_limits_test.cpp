@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <netinet/in.h>
@@ -25,6 +27,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace varnel;
 using namespace std::chrono_literals;
@@ -171,22 +174,33 @@ std::string post(const std::string &method, const std::string &body,
 const std::string kEcho = R"({"_parameters":["sürekli"]})";
 const std::string kEchoAnswer = R"({"result":["sürekli"]})";
 
-// The open-file limit of this process, lowered so that the next descriptor anyone asks for is
-// refused, and put back afterwards.
+// The open-file limit of this process lowered to just above its highest open descriptor, and
+// every free number below it taken, so that the next descriptor anyone asks for is refused and
+// one closed is the only one to be had; all put back afterwards.
 class NoFreeDescriptors {
 public:
     NoFreeDescriptors() {
         ::getrlimit(RLIMIT_NOFILE, &m_saved);
-        const int lowestFree = ::dup(0);
-        ::close(lowestFree);
+        int highest = 0;
+        for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd"))
+            highest = std::max(highest, std::stoi(entry.path().filename().string()));
         rlimit lowered = m_saved;
-        lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+        lowered.rlim_cur = static_cast<rlim_t>(highest) + 1;
         ::setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int fd = ::dup(0); fd >= 0; fd = ::dup(0))
+            m_fillers.push_back(fd);
     }
-    ~NoFreeDescriptors() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+    ~NoFreeDescriptors() {
+        for (const int fd : m_fillers)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+    NoFreeDescriptors(const NoFreeDescriptors &) = delete;
+    NoFreeDescriptors &operator=(const NoFreeDescriptors &) = delete;
 
 private:
     rlimit m_saved{};
+    std::vector<int> m_fillers;
 };
 
 class HttpLimitsTest : public ::testing::Test {
@@ -352,6 +366,9 @@ TEST_F(HttpLimitsTest, EachLimitAnswersAsDocumented) {
              RawClient idle = RawClient::connected(ports.methods);
              idle.send(post("EchoString", kEcho));
              EXPECT_EQ(idle.answer(2000ms).status, 200);
+             // The answer can arrive before the server has set the connection to wait for
+             // the next request, which is when it counts as idle.
+             std::this_thread::sleep_for(200ms);
              RawClient client;
              Seen seen;
              {
