@@ -118,7 +118,7 @@ HttpResponse MethodRouter::handle(const HttpRequest &request, const std::string 
                 if (user)
                     *user = caller->name;
             }
-            const CallContext context{caller ? &*caller : nullptr, peer};
+            const CallContext context{caller ? &*caller : nullptr, peer, request};
             return handler->second.invoke(values, context);
         };
         // A call whose database connection broke is run once more on a fresh one when that

@@ -49,6 +49,13 @@ struct Peer {
     std::string address;
 };
 
+// A signed-in caller with the request it sent, for the handlers that read a header field of
+// this system's own beside the parameters.
+struct CallerRequest {
+    const Caller &caller;
+    const HttpRequest &request;
+};
+
 // A stream result: the bytes, sent in base64 as the wire has them.
 struct StreamBytes {
     std::string bytes;
@@ -110,8 +117,10 @@ template <class Args> struct Context {
                                      std::tuple_element<0, Args>, std::type_identity<void>>;
     using FirstType = std::decay_t<typename First::type>;
     static constexpr bool kCaller = std::is_same_v<FirstType, Caller>;
+    static constexpr bool kCallerRequest = std::is_same_v<FirstType, CallerRequest>;
     static constexpr bool kPeer = std::is_same_v<FirstType, Peer>;
-    static constexpr std::size_t kSkip = (kCaller || kPeer) ? 1 : 0;
+    static constexpr bool kSignedIn = kCaller || kCallerRequest;
+    static constexpr std::size_t kSkip = (kSignedIn || kPeer) ? 1 : 0;
 };
 
 template <std::size_t Skip, class Tuple, std::size_t... I>
@@ -183,13 +192,15 @@ template <class D> D readParam(const ParamSpec &spec, const boost::json::value &
 struct CallContext {
     const Caller *caller = nullptr; // set when the handler asks for one
     const Peer &peer;
+    const HttpRequest &request;
 };
 
 // Dispatches POST /datasnap/rest/TServerMethods1/<Method> by name over the whole method table.
 // A handler is registered against the table at compile time: its parameters (in declaration
 // order, out parameters as non-const references) and its result must be those the table
-// declares. A handler whose first parameter is `const Caller &` is only called for a request
-// with a valid session token and gets the caller the server resolved from it. A method of the
+// declares. A handler whose first parameter is `const Caller &` (or `CallerRequest`, which adds
+// the request) is only called for a request with a valid session token and gets the caller the
+// server resolved from it. A method of the
 // table without a handler answers "not supported: <Method>".
 class MethodRouter {
   public:
@@ -262,6 +273,9 @@ template <call::MethodName Name, class F> void MethodRouter::on(F handler, Work 
             auto call = [&] {
                 if constexpr (Ctx::kCaller)
                     return handler(*context.caller, std::get<I>(args)...);
+                else if constexpr (Ctx::kCallerRequest)
+                    return handler(CallerRequest{*context.caller, context.request},
+                                   std::get<I>(args)...);
                 else if constexpr (Ctx::kPeer)
                     return handler(context.peer, std::get<I>(args)...);
                 else
@@ -279,7 +293,7 @@ template <call::MethodName Name, class F> void MethodRouter::on(F handler, Work 
             return std::move(reply.text());
         }(std::make_index_sequence<kCount>());
     };
-    add(Name.view(), Entry{spec, std::move(invoke), Ctx::kCaller, work});
+    add(Name.view(), Entry{spec, std::move(invoke), Ctx::kSignedIn, work});
 }
 
 } // namespace varnel::appserver

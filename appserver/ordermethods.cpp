@@ -1,5 +1,9 @@
 #include "servermethods.h"
 
+#include "appserver/store/basket.h"
+
+#include <charconv>
+
 namespace varnel::appserver {
 
 namespace {
@@ -12,6 +16,36 @@ std::optional<std::int32_t> balanceCustomer(store::Stores &stores, const Caller 
         return std::nullopt;
     const auto owner = stores.orderLines.lineCustomer(line);
     return owner ? stores.accounts.customerFor(caller, *owner) : std::nullopt;
+}
+
+// "Varnel-Order-Lines: 3,5,9" and "Varnel-Order-Total: 1328600" (kuruş): what the user
+// confirmed. Both or neither; anything malformed is a bad request, never an unchecked order.
+std::optional<store::ConfirmedOrder> confirmedOrder(const HttpRequest &request) {
+    const auto lines = request.find(kOrderLinesField);
+    const auto total = request.find(kOrderTotalField);
+    if (lines == request.end() && total == request.end())
+        return std::nullopt;
+    if (lines == request.end() || total == request.end())
+        throw BadRequest("Varnel-Order-Lines and Varnel-Order-Total go together");
+    const auto number = [](std::string_view text, auto &value) {
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return error == std::errc() && end == text.data() + text.size() && value >= 0;
+    };
+    store::ConfirmedOrder confirmed;
+    const std::string_view totalText(total->value().data(), total->value().size());
+    if (!number(totalText, confirmed.grandTotal))
+        throw BadRequest("Varnel-Order-Total must be a whole number of kuruş");
+    std::string_view rest(lines->value().data(), lines->value().size());
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        std::int32_t line = 0;
+        if (!number(rest.substr(0, comma), line) ||
+            confirmed.lines.size() >= std::size_t(store::kMaxBasketLines))
+            throw BadRequest("Varnel-Order-Lines must list basket line numbers");
+        confirmed.lines.push_back(line);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return confirmed;
 }
 
 } // namespace
@@ -28,10 +62,12 @@ void registerOrderMethods(MethodRouter &router, store::Stores &stores) {
     });
     // false covers every refusal; the client shows its own message and keeps the basket. The
     // customer and the placing user are the caller's, not what the call names.
-    router.on<"SiparisKaydet">([&stores](const Caller &caller, const std::optional<TSonucBilgisi> &,
+    router.on<"SiparisKaydet">([&stores](const CallerRequest &call,
+                                         const std::optional<TSonucBilgisi> &,
                                          std::int32_t carino, std::int32_t teslim,
                                          std::int32_t kargo, const std::string &aciklama,
                                          std::int32_t /*verenid*/, std::int32_t kargoyeni) {
+        const Caller &caller = call.caller;
         const auto customer = stores.accounts.customerFor(caller, carino);
         if (!customer)
             return false;
@@ -42,6 +78,7 @@ void registerOrderMethods(MethodRouter &router, store::Stores &stores) {
         request.note = aciklama;
         request.placedBy = caller.user;
         request.cargoCompany = kargoyeni;
+        request.confirmed = confirmedOrder(call.request);
         return stores.orders.place(request).has_value();
     });
 

@@ -95,8 +95,7 @@ BasketPage::BasketPage(const PageContext &context, QWidget *parent)
     auto *lowerRow = new QHBoxLayout(lower);
     lowerRow->setContentsMargins(4, 0, 4, 4);
     lowerRow->setSpacing(4);
-    m_order = new OrderPanel(m_context, *m_basket, [this] { return m_totals->value(TotalsBox::GrandTotal)->text(); },
-                             lower);
+    m_order = new OrderPanel(m_context, *m_basket, lower);
     lowerRow->addWidget(m_order, 1);
     // "Gönder" and "Excel Kaydet" sit under the totals, within their width, so that on a
     // 1024-pixel screen the buttons take no width from the note and the choices.

@@ -1,6 +1,11 @@
 #include "orderpanel.h"
 
+#include "baskettotals.h"
 #include "orderconfirmation.h"
+
+#include "core/formats.h"
+#include "server/methodtable.h"
+#include "server/money.h"
 
 #include "core/tablecells.h"
 #include "ordering/basket.h"
@@ -64,6 +69,17 @@ QString companyEntry(const DataTable &companies, std::size_t row) {
     return name;
 }
 
+// "3,5,9": the line numbers as the order names them.
+std::string lineList(const std::vector<std::int32_t> &lines) {
+    std::string text;
+    for (const std::int32_t line : lines) {
+        if (!text.empty())
+            text.push_back(',');
+        text.append(std::to_string(line));
+    }
+    return text;
+}
+
 // A line counts as stored when the server's basket no longer has it.
 bool allGone(const Basket &basket, const std::vector<std::int32_t> &lines) {
     return std::none_of(lines.begin(), lines.end(),
@@ -79,9 +95,12 @@ OrderChoices readOrderChoices(TServerMethods1Client &client) {
     return choices;
 }
 
-OrderPanel::OrderPanel(const PageContext &context, Basket &basket,
-                       std::function<QString()> grandTotal, QWidget *parent)
-    : QWidget(parent), m_context(context), m_basket(basket), m_grandTotal(std::move(grandTotal)) {
+const QString OrderPanel::kOrderOutcomeUnknown = QStringLiteral(
+    "Sunucudan siparişin cevabı alınamadı. Seçili satırlar şu an sepetinizde; tekrar göndermeden "
+    "önce lütfen \"Önceki Siparişler\" sayfasından kontrol ediniz.");
+
+OrderPanel::OrderPanel(const PageContext &context, Basket &basket, QWidget *parent)
+    : QWidget(parent), m_context(context), m_basket(basket) {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
@@ -307,58 +326,64 @@ void OrderPanel::onSend() {
     const int cargoKind = m_cargoKind.ids[std::size_t(cargoKindIndex())];
 
     // The confirmation shows what the server will order: its basket read just before asking.
+    // The order names those lines and their total, so that a mark arriving late can never make
+    // the server order anything but what was confirmed.
     if (!m_basket.reload())
         return;
     const std::vector<std::int32_t> ordered = m_basket.markedLines();
     if (ordered.empty())
         return warn(QStringLiteral("Gönderilecek Parça Yok "), this);
+    const LineTotals totals = sumMarkedLines(*m_basket.table());
+    const auto totalCents = priceCentsOf(totals.grandTotal);
+    if (!totalCents)
+        return warn(QStringLiteral("Sipariş tutarı çok büyük; lütfen siparişi bölünüz."), this);
 
     OrderSummary summary;
     summary.user = QString::fromStdString(m_context.session.FADI);
     summary.customer = QString::fromStdString(m_context.session.FCariAdi);
     summary.delivery = m_delivery.buttons->checkedButton()->text();
     summary.cargoKind = m_cargoKind.buttons->checkedButton()->text();
-    summary.amount = m_grandTotal();
+    summary.amount = formatAmount(totals.grandTotal);
     summary.company = m_companyBox->currentText();
     summary.note = m_note->toPlainText();
     OrderConfirmationDialog confirmation(summary, window());
     if (confirmation.exec() != QDialog::Accepted)
         return;
 
+    ServerConnection::Headers confirmed{{std::string(kOrderLinesField), lineList(ordered)},
+                                        {std::string(kOrderTotalField), std::to_string(*totalCents)}};
     const auto stored = m_context.calls.whileBusy(
-        {this, nullptr}, [session = m_context.session, delivery, cargoKind, company,
+        {this, nullptr}, [session = m_context.session, delivery, cargoKind, company, confirmed,
                           note = summary.note.toStdString()](TServerMethods1Client &client) {
+            client.connection().setNextCallHeaders(confirmed);
             return client.SiparisKaydet(session, session.FCARINO, delivery, cargoKind, note,
                                         session.FSirano, company);
         });
     if (stored.isUnreachable() || (stored.error() && !stored.isOutcomeUnknown())) {
-        // Nothing was sent, or the server refused it with its own message: nothing stored.
+        // Nothing was sent, or the server refused it with its own message (the basket changed
+        // since it was confirmed, among others): nothing stored.
         m_context.calls.report(stored);
         m_basket.reload(OnFailure::Quiet);
         return;
     }
-    // Never sent again on its own: when the answer was lost or unreadable, the basket read
-    // back tells whether the server stored the order (the ordered lines left the basket).
+    // A lost answer was sent again with its key until the server's answer came; only when none
+    // came does the basket read back speak, and then only of what it shows.
     const bool reloaded = m_basket.reload(OnFailure::Quiet);
-    bool done = false;
-    if (stored) {
-        done = *stored;
-    } else if (reloaded) {
+    if (!stored) {
         logFailure(messageOf(stored.error()));
-        done = allGone(m_basket, ordered);
-    } else {
-        m_context.calls.report(stored);
-        return;
-    }
-    if (done) {
-        showMessage(QStringLiteral("Siparişiniz Gönderildi !"), MessageKind::Information,
-                    MessageButton::Ok, MessageFocus::Ok, this);
-        m_note->clear();
-    } else {
+        if (!reloaded)
+            return m_context.calls.report(stored);
+        if (!allGone(m_basket, ordered))
+            return warn(kOrderOutcomeUnknown, this);
+    } else if (!*stored) {
         // The note stays for another try.
         showMessage(QStringLiteral("Sipariş Göndermede Hata"), MessageKind::Error,
                     MessageButton::Ok, MessageFocus::Ok, this);
+        return;
     }
+    showMessage(QStringLiteral("Siparişiniz Gönderildi !"), MessageKind::Information,
+                MessageButton::Ok, MessageFocus::Ok, this);
+    m_note->clear();
 }
 
 } // namespace varnel

@@ -39,13 +39,12 @@ struct OrderChoices {
 OrderChoices readOrderChoices(TServerMethods1Client &client);
 
 // The order part of the basket tab: delivery kind, cargo kind, cargo company, the note and
-// "Gönder". The server turns the basket's marked lines into the order; no lines are sent.
+// "Gönder". The server turns the basket's marked lines into the order; the order names the
+// lines and the total the user confirmed, and the server orders nothing else.
 class OrderPanel : public QWidget {
     Q_OBJECT
 public:
-    // `grandTotal` gives the "Genel Toplam:" text as shown.
-    OrderPanel(const PageContext &context, Basket &basket, std::function<QString()> grandTotal,
-               QWidget *parent = nullptr);
+    OrderPanel(const PageContext &context, Basket &basket, QWidget *parent = nullptr);
 
     QGroupBox *deliveryBox() const { return m_deliveryBox; }
     QGroupBox *cargoKindBox() const { return m_cargoKindBox; }
@@ -69,6 +68,9 @@ public:
     void setChoices(const OrderChoices &choices);
     void onSend(); // "Gönder"
 
+    // Told when the order's answer stayed lost and its lines are still in the basket.
+    static const QString kOrderOutcomeUnknown;
+
 private:
     struct Choice {
         QGroupBox *box;
@@ -86,7 +88,6 @@ private:
 
     PageContext m_context;
     Basket &m_basket;
-    std::function<QString()> m_grandTotal;
     QGroupBox *m_deliveryBox;
     QGroupBox *m_cargoKindBox;
     Choice m_delivery;

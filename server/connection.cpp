@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "errors.h"
+#include "methodtable.h"
 #include "tableanswer.h"
 
 #include <boost/asio/connect.hpp>
@@ -89,6 +90,7 @@ std::unique_ptr<ServerConnection> ServerConnection::copy() const {
     other->m_token = m_token;
     other->m_connectTimeout = m_connectTimeout;
     other->m_callTimeout = m_callTimeout;
+    other->m_serverKeepsKeys = m_serverKeepsKeys;
     return other;
 }
 
@@ -112,6 +114,17 @@ void ServerConnection::setToken(std::string token) {
         (padding == 0 && !token.empty()))
         throw std::invalid_argument("the session token holds characters a token cannot hold");
     m_token = std::move(token);
+}
+
+void ServerConnection::beginAction(std::string actionKey) {
+    m_actionKey = std::move(actionKey);
+    m_keyedCalls = 0;
+}
+
+std::string ServerConnection::nextRequestKey() {
+    if (m_actionKey.empty())
+        return {};
+    return m_actionKey + "." + std::to_string(m_keyedCalls++);
 }
 
 bool ServerConnection::connected() const { return m_transport->open; }
@@ -226,13 +239,15 @@ bool closedWhileIdle(const beast::error_code &ec) {
 } // namespace
 
 ServerConnection::Reply ServerConnection::post(const std::string &target, std::string body,
-                                               Resend resend) {
+                                               Resend resend, const Headers &headers) {
     http::request<http::string_body> request{http::verb::post, target, 11};
     request.set(http::field::host, param("HostName") + ":" + param("Port"));
     request.set(http::field::content_type, "application/json; charset=utf-8");
     request.set(http::field::accept, "application/json");
     if (!m_token.empty())
         request.set(http::field::authorization, "Bearer " + m_token);
+    for (const auto &[name, value] : headers)
+        request.set(name, value);
     request.keep_alive(true);
     request.body() = std::move(body);
     request.prepare_payload();
@@ -294,6 +309,8 @@ ServerConnection::Reply ServerConnection::post(const std::string &target, std::s
         t.exchanged = true;
         if (!response.keep_alive())
             t.shutdown();
+        if (response.find(kKeysKeptField) != response.end())
+            m_serverKeepsKeys->store(true);
         return Reply{response.result_int(), std::move(response.body())};
     }
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace varnel {
 
@@ -23,6 +27,8 @@ public:
         unsigned status = 0;
         std::string body;
     };
+
+    using Headers = std::vector<std::pair<std::string, std::string>>;
 
     ServerConnection();
     ~ServerConnection();
@@ -63,9 +69,28 @@ public:
         WhenClosedIdle,  // only on a connection that completed an exchange, before any answer
     };
 
-    // Sends one POST and reads the whole answer; opens the connection first when it is closed.
-    // Throws ConnectionError on any transport failure (the connection is closed then).
-    Reply post(const std::string &target, std::string body, Resend resend = Resend::Never);
+    // Sends one POST with `headers` besides the usual ones and reads the whole answer; opens the
+    // connection first when it is closed. Throws ConnectionError on any transport failure (the
+    // connection is closed then).
+    Reply post(const std::string &target, std::string body, Resend resend = Resend::Never,
+               const Headers &headers = {});
+
+    // One user action's data-changing calls are sent with the keys "<action>.<n>", n counting
+    // them from 0 since beginAction(); the action run once more after beginAction() with the same
+    // key sends each call with the key it had the first time, and the server answers a key it
+    // has seen with its first answer instead of acting again. Without an action: no key.
+    void beginAction(std::string actionKey);
+    // The key for the next data-changing call of the action; empty without one.
+    std::string nextRequestKey();
+    // Whether a call of the action since beginAction() went out with a key.
+    bool sentKeyedCall() const { return m_keyedCalls > 0; }
+    // Whether the server has said, in an answer on this connection or a copy, that it keeps
+    // keys: only then may an action whose answer was lost be sent once more.
+    bool serverKeepsKeys() const { return m_serverKeepsKeys->load(); }
+
+    // Header fields for the next call only, e.g. what the user confirmed of an order.
+    void setNextCallHeaders(Headers headers) { m_nextCallHeaders = std::move(headers); }
+    Headers takeNextCallHeaders() { return std::exchange(m_nextCallHeaders, {}); }
 
     // Largest answer body accepted.
     static constexpr std::size_t kMaxAnswerBytes = 512u * 1024u * 1024u;
@@ -79,6 +104,10 @@ private:
     std::chrono::milliseconds m_connectTimeout{5000};
     std::chrono::milliseconds m_callTimeout{120000};
     std::unique_ptr<Transport> m_transport;
+    std::string m_actionKey;
+    std::uint32_t m_keyedCalls = 0;
+    std::shared_ptr<std::atomic<bool>> m_serverKeepsKeys = std::make_shared<std::atomic<bool>>(false);
+    Headers m_nextCallHeaders;
     std::string m_tlsCaFile; // the CA file the transport's TLS context was made with
 };
 

@@ -4,17 +4,36 @@
 
 namespace varnel::call {
 
+namespace {
+
+// Sends the call with the header fields it carries: those set for it, and for a call that
+// changes data the key of its action.
+ServerConnection::Reply send(ServerConnection &connection, const MethodSpec &spec,
+                             std::string body) {
+    ServerConnection::Headers headers = connection.takeNextCallHeaders();
+    if (!methods::changesData(spec.name))
+        return connection.post(connection.methodTarget(spec.name), std::move(body),
+                               ServerConnection::Resend::WhenClosedIdle, headers);
+    const std::string key = connection.nextRequestKey();
+    if (!key.empty())
+        headers.emplace_back(kIdempotencyKeyField, key);
+    return connection.post(connection.methodTarget(spec.name), std::move(body),
+                           ServerConnection::Resend::Never, headers);
+}
+
+} // namespace
+
 boost::json::array invoke(ServerConnection &connection, const MethodSpec &spec,
                           std::string body) {
-    const auto resend = methods::changesData(spec.name) ? ServerConnection::Resend::Never
-                                                        : ServerConnection::Resend::WhenClosedIdle;
-    return readAnswer(spec,
-                      connection.post(connection.methodTarget(spec.name), std::move(body), resend));
+    return readAnswer(spec, send(connection, spec, std::move(body)));
 }
 
 boost::json::array readAnswer(const MethodSpec &spec, const ServerConnection::Reply &reply) {
     const std::string name(spec.name);
 
+    // The same key is still being carried out: what it did is not known yet.
+    if (reply.status == 409)
+        throw ProtocolError(name + ": the server is still carrying out this request");
     boost::json::value answer;
     try {
         answer = json::parse(reply.body);
@@ -46,10 +65,7 @@ boost::json::array readAnswer(const MethodSpec &spec, const ServerConnection::Re
 }
 
 DataTable invokeTable(ServerConnection &connection, const MethodSpec &spec, std::string body) {
-    const auto resend = methods::changesData(spec.name) ? ServerConnection::Resend::Never
-                                                        : ServerConnection::Resend::WhenClosedIdle;
-    return readTableAnswer(
-        spec, connection.post(connection.methodTarget(spec.name), std::move(body), resend));
+    return readTableAnswer(spec, send(connection, spec, std::move(body)));
 }
 
 DataTable readTableAnswer(const MethodSpec &spec, ServerConnection::Reply reply) {

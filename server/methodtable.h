@@ -55,6 +55,16 @@ struct MethodSpec {
     }
 };
 
+// Header fields of this system's own on SiparisKaydet: the basket lines (SIRANO, comma
+// separated) and the grand total in kuruş that the user confirmed; the server orders nothing
+// else.
+inline constexpr std::string_view kOrderLinesField = "Varnel-Order-Lines";
+inline constexpr std::string_view kOrderTotalField = "Varnel-Order-Total";
+// The request header of a data-changing call's key, and the answer header by which a server says
+// it keeps keys (for how many seconds): a client sends a call again only to such a server.
+inline constexpr std::string_view kIdempotencyKeyField = "Idempotency-Key";
+inline constexpr std::string_view kKeysKeptField = "Varnel-Idempotency-Window";
+
 namespace methods {
 
 constexpr ParamSpec S(std::string_view n) { return {n, ValueKind::String}; }

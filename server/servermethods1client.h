@@ -15,6 +15,9 @@ class TServerMethods1Client {
 public:
     explicit TServerMethods1Client(ServerConnection &connection) : m_connection(connection) {}
 
+    // The connection the calls go out on, e.g. to give the next call header fields of its own.
+    ServerConnection &connection() { return m_connection; }
+
     // clang-format off
     DataTable StokAraGetir(const std::string &kod, std::optional<TSonucBilgisi> bilgi) {
         return call::method<"StokAraGetir", DataTable>(m_connection, kod, std::move(bilgi));

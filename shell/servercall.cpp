@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QDateTime>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTextStream>
 
 namespace varnel {
@@ -55,6 +56,15 @@ void logFailure(const QString &detail) {
 }
 
 namespace detail {
+
+std::string newActionKey() {
+    quint64 words[2];
+    QRandomGenerator::system()->fillRange(words);
+    return QStringLiteral("%1%2")
+        .arg(words[0], 16, 16, QLatin1Char('0'))
+        .arg(words[1], 16, 16, QLatin1Char('0'))
+        .toStdString();
+}
 
 void showCannotConnect() {
     showMessage(kCannotConnect, MessageKind::Error, MessageButton::Ok, MessageFocus::Ok);

@@ -14,6 +14,7 @@
 #include <chrono>
 
 #include <exception>
+#include <thread>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -119,6 +120,38 @@ ResultOf<Call> callOn(ServerConnection &connection, Call &call) {
     }
 }
 
+// A new random 128-bit key for one user action, in hex.
+std::string newActionKey();
+
+// How long an action whose answer was lost waits before it is sent once more, attempt by attempt.
+inline constexpr std::chrono::milliseconds kResendPauses[] = {
+    std::chrono::milliseconds(1000), std::chrono::milliseconds(2000),
+    std::chrono::milliseconds(4000)};
+
+// One user action: `call` under a new action key, and, while its outcome is unknown after a
+// data-changing call went out with its key to a server that keeps keys, the same call once more
+// with the same key (each of its data-changing calls carries the key it had the first time), so
+// that what the server did is learned instead of guessed. A resend that cannot reach the server
+// leaves the outcome unknown, never "nothing sent".
+template <class Call>
+ResultOf<Call> callAction(ServerConnection &connection, Call &call) {
+    const std::string key = newActionKey();
+    connection.beginAction(key);
+    auto result = callOn(connection, call);
+    for (const auto pause : kResendPauses) {
+        if (!result.isOutcomeUnknown() || !connection.sentKeyedCall() ||
+            !connection.serverKeepsKeys())
+            break;
+        std::this_thread::sleep_for(pause);
+        connection.beginAction(key);
+        auto again = callOn(connection, call);
+        if (again.isUnreachable())
+            break;
+        result = std::move(again);
+    }
+    return result;
+}
+
 // The common text for an unreachable server, in a "Hata" message.
 void showCannotConnect();
 
@@ -188,7 +221,7 @@ public:
         auto result = std::make_shared<std::optional<Result>>();
         QEventLoop loop;
         Async([copy, call = std::move(call), result]() mutable {
-            result->emplace(detail::callOn(*copy, call));
+            result->emplace(detail::callAction(*copy, call));
         }).Await(&loop, [&loop] { loop.quit(); }, {});
         loop.exec();
         return std::move(**result);
@@ -221,7 +254,7 @@ public:
         std::shared_ptr<ServerConnection> copy = m_main.copy();
         auto result = std::make_shared<std::optional<Result>>();
         Async([copy, call = std::move(call), result]() mutable {
-            result->emplace(detail::callOn(*copy, call));
+            result->emplace(detail::callAction(*copy, call));
         }).Await(owner, [result, done = std::move(done)]() mutable { done(std::move(**result)); },
                  m_app.showError);
     }

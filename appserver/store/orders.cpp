@@ -5,6 +5,7 @@
 #include "server/wirecodec.h"
 #include "textfold.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace varnel::store {
@@ -83,6 +84,17 @@ bool exists(Database &db, std::string_view sql, std::initializer_list<std::int64
 
 // The marked lines, locked on PostgreSQL until the order commits: a change or an unmark of one
 // of them waits and then finds it ordered. A line marked meanwhile is not among them.
+bool isConfirmed(const std::vector<OrderLine> &lines, std::int64_t grandTotal,
+                 const ConfirmedOrder &confirmed) {
+    std::vector<std::int32_t> marked;
+    for (const OrderLine &l : lines)
+        marked.push_back(l.basketLine);
+    std::vector<std::int32_t> expected = confirmed.lines;
+    std::ranges::sort(marked);
+    std::ranges::sort(expected);
+    return !marked.empty() && marked == expected && grandTotal == confirmed.grandTotal;
+}
+
 std::vector<OrderLine> markedLines(Database &db, std::int32_t customer) {
     static constexpr std::string_view kSql = R"sql(
 SELECT id, part_id, barcode, part_name, quantity_milli, unit_price_cents, disc1, disc2, disc3,
@@ -223,7 +235,7 @@ std::optional<std::int32_t> OrderStore::place(const OrderRequest &r) {
                 {r.cargoCompany, r.cargoKind}))
         return std::nullopt;
     const std::vector<OrderLine> lines = markedLines(db, r.customer);
-    if (lines.empty())
+    if (lines.empty() && !r.confirmed)
         return std::nullopt;
 
     // Checked sums: totals that do not fit are refused, never stored wrapped around.
@@ -234,6 +246,10 @@ std::optional<std::int32_t> OrderStore::place(const OrderRequest &r) {
             __builtin_add_overflow(vat, l.vat, &vat) || __builtin_add_overflow(net, l.net, &net))
             throw Refused("Sipariş tutarı çok büyük; lütfen siparişi bölünüz.");
     }
+    // A mark that arrived after the user confirmed (a late request, another window) must not
+    // change the order: anything but the confirmed lines at the confirmed total orders nothing.
+    if (r.confirmed && !isConfirmed(lines, gross - discount + vat, *r.confirmed))
+        throw Refused(std::string(kBasketChanged));
 
     const auto header = db.prepare(R"sql(
 INSERT INTO orders (customer_id, placed_at, delivery_kind_id, cargo_kind_id, cargo_company_id,

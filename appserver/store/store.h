@@ -83,8 +83,20 @@ struct Picture {
     std::string contentType;
 };
 
+// What the user confirmed of an order: the basket lines (SIRANO) and the grand total in kuruş
+// (gross − discount + VAT of those lines, as the client's totals box sums them).
+struct ConfirmedOrder {
+    std::vector<std::int32_t> lines;
+    std::int64_t grandTotal = 0;
+};
+
+// The refusal of an order whose marked lines are no longer those the user confirmed.
+inline constexpr std::string_view kBasketChanged =
+    "Sepetiniz değişti, lütfen kontrol ederek tekrar gönderiniz.";
+
 // What SiparisKaydet asks for: an order for `customer` from the marked lines of its basket.
-// The customer and the placing user are the ones the server resolved for the caller.
+// The customer and the placing user are the ones the server resolved for the caller. With
+// `confirmed`, the order is placed only if the marked lines and their total are exactly those.
 struct OrderRequest {
     std::int32_t customer = 0;
     std::int32_t deliveryKind = 0; // an ID of deliveryKinds()
@@ -92,6 +104,7 @@ struct OrderRequest {
     std::int32_t cargoCompany = 0; // a SIRANO of cargoCompanies(cargoKind)
     std::string note;              // the placer's note, kept whole
     std::int32_t placedBy = 0;     // the placing user's serial
+    std::optional<ConfirmedOrder> confirmed;
 };
 
 // One line of a saved order: the basket line's values and amounts as SepetVer2 showed them

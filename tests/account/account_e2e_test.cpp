@@ -126,7 +126,7 @@ class AccountEndToEndTest : public QObject {
         line.placedBy = dealer.FSirano;
         QVERIFY(stores->basket.add(dealer.FCARINO, 1, "", "", line, 0));
         store::OrderRequest request{dealer.FCARINO, 2, 1, 5, "Sabah teslim edilsin.",
-                                    dealer.FSirano};
+                                    dealer.FSirano, std::nullopt};
         const auto placed = stores->orders.place(request);
         QVERIFY(placed);
 
@@ -221,7 +221,7 @@ class AccountEndToEndTest : public QObject {
         const QStringList basket = amountTexts(sumMarkedLines(stores->basket.lines(dealer.FCARINO)));
         QCOMPARE(basket.at(3), tax);
         const auto placed = stores->orders.place(
-            store::OrderRequest{dealer.FCARINO, 2, 1, 5, "", dealer.FSirano});
+            store::OrderRequest{dealer.FCARINO, 2, 1, 5, "", dealer.FSirano, std::nullopt});
         QVERIFY(placed);
 
         const DataTable stored = stores->orders.previousOrders(dealer.FCARINO);

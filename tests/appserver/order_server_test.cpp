@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <barrier>
 #include <set>
 #include <thread>
@@ -218,6 +219,60 @@ TEST_F(OrderServerTest, SiparisKaydetOrdersTheMarkedLinesOnce) {
     for (const store::OrderLine &line : orders[0].lines)
         ordered.push_back(line.basketLine);
     EXPECT_EQ(ordered, (std::vector<std::int32_t>{lines[0], lines[2]}));
+}
+
+// The order names the lines and the grand total the user confirmed: the server orders exactly
+// those or nothing, so that a mark reaching it after the confirmation cannot change the order.
+TEST_F(OrderServerTest, AnOrderIsPlacedOnlyForTheLinesAndTotalTheUserConfirmed) {
+    const std::vector<std::int32_t> lines = fill(1, 3);
+    std::int64_t total = 0; // kuruş: Σ TUTAR − Σ INDIRIMTUTAR + Σ VERGITUTARI
+    const DataTable basket = client().SepetVer2(1);
+    for (std::size_t r = 0; r < basket.rowCount(); ++r)
+        for (const auto &[column, sign] : {std::pair{"TUTAR", 1}, {"INDIRIMTUTAR", -1}, {"VERGITUTARI", 1}})
+            total += sign * std::llround(basket.number(r, basket.requireColumn(column)) * 100);
+    const auto list = [](std::initializer_list<std::int32_t> numbers) {
+        std::string text;
+        for (const std::int32_t n : numbers)
+            text += (text.empty() ? "" : ",") + std::to_string(n);
+        return text;
+    };
+    const std::string all = list({lines[0], lines[1], lines[2]});
+    const std::string lineField(kOrderLinesField), totalField(kOrderTotalField);
+    const std::string changed(store::kBasketChanged);
+    const struct {
+        const char *name;
+        ServerConnection::Headers headers;
+        std::string refusal; // empty: a malformed request, refused with its own text
+    } refused[] = {
+        {"a marked line not confirmed", {{lineField, list({lines[0], lines[1]})}, {totalField, std::to_string(total)}}, changed},
+        {"a confirmed line no longer marked", {{lineField, all + ",999999"}, {totalField, std::to_string(total)}}, changed},
+        {"another total", {{lineField, all}, {totalField, std::to_string(total + 1)}}, changed},
+        {"lines without a total", {{lineField, all}}, ""},
+        {"a total without lines", {{totalField, std::to_string(total)}}, ""},
+        {"lines not numbers", {{lineField, "1;2"}, {totalField, std::to_string(total)}}, ""},
+        {"a negative total", {{lineField, all}, {totalField, "-5"}}, ""},
+        {"a total in lira", {{lineField, all}, {totalField, "12,50"}}, ""},
+    };
+    for (const auto &c : refused) {
+        m_connection->setNextCallHeaders(c.headers);
+        try {
+            order(*m_connection, m_dealer);
+            ADD_FAILURE() << c.name << ": ordered";
+        } catch (const ServerError &e) {
+            if (!c.refusal.empty()) {
+                EXPECT_EQ(e.what(), c.refusal) << c.name;
+            }
+        }
+        EXPECT_TRUE(storedOrders().empty()) << c.name;
+        EXPECT_EQ(client().SepetVer2(1).rowCount(), 3u) << c.name;
+    }
+
+    m_connection->setNextCallHeaders({{lineField, all}, {totalField, std::to_string(total)}});
+    EXPECT_TRUE(order(*m_connection, m_dealer));
+    const auto orders = storedOrders();
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].lines.size(), 3u);
+    EXPECT_EQ(orders[0].gross - orders[0].discount + orders[0].vat, total);
 }
 
 TEST_F(OrderServerTest, TwoClientsMarkingAndDeletingLeaveEveryLineOnceOrGone) {

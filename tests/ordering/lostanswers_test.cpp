@@ -1,7 +1,8 @@
-// The basket page against the real server through a proxy that lets the server act and then
-// loses, holds or spoils its answer. One table: what the user does, which answer is spoiled,
-// what the user is told and what the store holds afterwards. Nothing is ordered twice, no
-// order differs from the one confirmed, and no spoiled answer ends the program.
+// The basket page against the real server through a proxy that loses, holds back or spoils a
+// request or its answer. One table: what the user does, which call is spoiled, what the user is
+// told and what the store holds afterwards. Nothing is ordered twice, no order differs from the
+// one confirmed, no stored order is told as failed, a call is sent again only with its key, and
+// no spoiled answer ends the program.
 
 #include "appserver/store/stores.h"
 #include "core/formats.h"
@@ -29,7 +30,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <optional>
+#include <set>
 
 using namespace varnel;
 using Fault = test::FaultProxy::Fault;
@@ -41,6 +44,7 @@ namespace {
 enum class Action {
     Open,        // opens "Sepet"
     Order,       // sends the marked line
+    OrderAfterLateMark, // sends the marked line; the other is marked while the user confirms
     MarkAndOrder, // ticks the unmarked line, then sends
     DeleteLine,  // deletes the first line
     AddPart,     // puts part 3 into the basket through the stock detail dialog
@@ -70,6 +74,13 @@ DataTable partThree() {
     return t;
 }
 
+// A fault for the first call and every resend of it.
+test::FaultProxy::Rule dropEvery(Fault fault) {
+    test::FaultProxy::Rule rule(fault);
+    rule.times = 1 + int(std::size(detail::kResendPauses));
+    return rule;
+}
+
 } // namespace
 
 class LostAnswersTest : public QObject {
@@ -93,8 +104,10 @@ class LostAnswersTest : public QObject {
             QVERIFY(m_dealer->store->basket.add(m_dealer->session.FCARINO, part, "", "", v, 0));
         }
         const DataTable lines = client.SepetVer2(m_dealer->session.FCARINO);
-        client.SepetSecimGuncelle(std::int32_t(lines.integer(1, lines.requireColumn("SIRANO"))), 0);
+        m_secondLine = std::int32_t(lines.integer(1, lines.requireColumn("SIRANO")));
+        client.SepetSecimGuncelle(m_secondLine, 0);
     }
+    std::int32_t m_secondLine = 0;
 
     std::size_t serverLines() {
         return TServerMethods1Client(*m_dealer->connection()).SepetVer2(m_dealer->session.FCARINO).rowCount();
@@ -123,8 +136,27 @@ private slots:
              {Fault::Stall}, "Siparişiniz Gönderildi !", 1, 1},
             {"order stored, answer out of contract", Action::Order, "SiparisKaydet",
              {Fault::Rewrite, "true", "1"}, "Siparişiniz Gönderildi !", 1, 1},
+            {"order stored, answer cut short", Action::Order, "SiparisKaydet", {Fault::Cut},
+             "Siparişiniz Gönderildi !", 1, 1},
+            {"order stored, a front's HTML 500 instead", Action::Order, "SiparisKaydet",
+             {Fault::Html500}, "Siparişiniz Gönderildi !", 1, 1},
+            {"order request lost before the server", Action::Order, "SiparisKaydet",
+             {Fault::DropRequest}, "Siparişiniz Gönderildi !", 1, 1},
+            {"order request reaches the server after the client's wait", Action::Order,
+             "SiparisKaydet", {Fault::DelayRequest}, "Siparişiniz Gönderildi !", 1, 1},
+            {"order stored, every answer lost", Action::Order, "SiparisKaydet",
+             dropEvery(Fault::DropAnswer), "Siparişiniz Gönderildi !", 1, 1},
+            {"order request never reaches the server", Action::Order, "SiparisKaydet",
+             dropEvery(Fault::DropRequest), OrderPanel::kOrderOutcomeUnknown, 0, 2},
+            {"a line marked while the user confirms", Action::OrderAfterLateMark, "", {},
+             QString::fromUtf8(store::kBasketChanged.data(), qsizetype(store::kBasketChanged.size())),
+             0, 2},
             {"mark stored, answer dropped, then ordered", Action::MarkAndOrder,
              "SepetSecimGuncelle", {Fault::DropAnswer}, "Siparişiniz Gönderildi !", 1, 0},
+            {"mark reaches the server after the client's wait, then ordered", Action::MarkAndOrder,
+             "SepetSecimGuncelle", {Fault::DelayRequest}, "Siparişiniz Gönderildi !", 1, 0},
+            {"basket without its VAT amounts", Action::Open, "SepetVer2",
+             {Fault::RemoveColumn, "VERGITUTARI"}, kNoValidAnswer, 0, 2},
             {"basket with SEC as a real number", Action::Open, "SepetVer2",
              {Fault::Rewrite, R"(["SEC","int32"])", R"(["SEC","float64"])"}, kNoValidAnswer, 0, 2},
             {"basket with an ID as text", Action::Open, "SepetVer2",
@@ -170,6 +202,8 @@ private slots:
                 if (auto *dialog = qobject_cast<OrderConfirmationDialog *>(QApplication::activeModalWidget())) {
                     confirm.stop();
                     confirmed = dialog->summaryLabel->text();
+                    if (c.action == Action::OrderAfterLateMark) // as a late request would
+                        TServerMethods1Client(*m_dealer->connection()).SepetSecimGuncelle(m_secondLine, 1);
                     dialog->yesButton->click();
                 }
             });
@@ -187,6 +221,7 @@ private slots:
                 QVERIFY2(!page->basket().open(), name);
                 break;
             case Action::Order:
+            case Action::OrderAfterLateMark:
                 send();
                 break;
             case Action::MarkAndOrder: {
@@ -222,14 +257,17 @@ private slots:
             }
 
             QStringList told = answerer.texts() + errors;
-            if (c.action == Action::MarkAndOrder) // the lost mark answer is said too
-                told.removeAll(kNoValidAnswer);
             told.removeAll(QStringLiteral("Satırı silmek istiyor musunuz ")); // the question
             QVERIFY2(told == (c.told.isEmpty() ? QStringList() : QStringList{c.told}),
                      name + ": " + told.join(" | ").toUtf8());
             const auto orders = m_dealer->store->orders.orders(m_dealer->session.FCARINO);
             QVERIFY2(orders.size() - ordersBefore == c.orders, name);
-            QVERIFY2(proxy.requests("SiparisKaydet") <= 1, name); // never sent twice
+            // Sent again only with the key it had: the whole order is one key.
+            const std::vector<std::string> orderKeys = proxy.keys("SiparisKaydet");
+            QVERIFY2(std::ranges::none_of(orderKeys, &std::string::empty), name);
+            QVERIFY2(std::set<std::string>(orderKeys.begin(), orderKeys.end()).size() <= 1, name);
+            for (const char *method : {"SepetSecimGuncelle", "SepetSatirSil", "SepetEkle2"})
+                QVERIFY2(std::ranges::none_of(proxy.keys(method), &std::string::empty), name);
             QVERIFY2(serverLines() == c.linesLeft, name);
             if (c.orders == 1 && orders.size() > ordersBefore) {
                 // The order stored is the one confirmed: its total is the total the user saw.

@@ -1,14 +1,16 @@
 #pragma once
 
-// A loopback proxy between the client and the real server that spoils answers the test names:
-// the server always gets the request and acts on it; what the client gets back is passed on,
-// dropped (the connection closed without an answer), held past the client's timeout, or
-// rewritten (a column's type, a result value). It counts the requests of every method that
-// reached the server.
+// A loopback proxy between the client and the real server that spoils the calls the test
+// names: the request is dropped before the server sees it or held back past the client's wait
+// before it goes on; or the server acts and what the client gets back is dropped (the
+// connection closed without an answer), held past the client's timeout, cut short, replaced by
+// an HTML error page, or rewritten (a column removed or retyped, a result value). It counts the
+// requests of every method that reached the server.
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/json.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,9 +29,14 @@ class FaultProxy {
 public:
     enum class Fault {
         Pass,
-        DropAnswer, // the server acted; the client gets nothing and the connection closes
-        Stall,      // the server acted; the answer is held for stallFor, then the connection closes
-        Rewrite,    // the answer's body with `from` replaced by `to` (the first time it occurs)
+        DropRequest,  // the server never sees the request; the connection closes
+        DelayRequest, // the request reaches the server after stallFor, when the client gave up
+        DropAnswer,   // the server acted; the client gets nothing and the connection closes
+        Stall,        // the server acted; the answer is held for stallFor, then the connection closes
+        Cut,          // the server acted; half the answer comes, then the connection closes
+        Html500,      // the server acted; the client gets a front's HTML "500" page instead
+        Rewrite,      // the answer's body with `from` replaced by `to` (the first time it occurs)
+        RemoveColumn, // the column named `from` taken out of every table the answer holds
     };
     struct Rule {
         Rule(Fault f = Fault::Pass, std::string rewriteFrom = {}, std::string rewriteTo = {})
@@ -75,6 +83,12 @@ public:
         std::lock_guard lock(m_mutex);
         m_rules.clear();
     }
+    // The Idempotency-Key of each request of `method` the proxy was sent ("" for none).
+    std::vector<std::string> keys(const std::string &method) const {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_keys.find(method);
+        return found == m_keys.end() ? std::vector<std::string>() : found->second;
+    }
     // Requests of `method` that reached the server.
     int requests(const std::string &method) const {
         std::lock_guard lock(m_mutex);
@@ -113,28 +127,52 @@ private:
                 break;
             const std::string target(request.target());
             const std::string method = target.substr(target.rfind('/') + 1);
-            http::write(server, request, ec);
-            http::response<http::string_body> response;
-            if (!ec)
-                http::read(server, fromServer, response, ec);
-            if (ec)
-                break;
             Rule rule;
             {
                 std::lock_guard lock(m_mutex);
-                ++m_requests[method];
+                m_keys[method].emplace_back(request["Idempotency-Key"]);
                 const auto found = m_rules.find(method);
                 if (found != m_rules.end() && found->second.times > 0) {
                     rule = found->second;
                     --found->second.times;
                 }
             }
+            if (rule.fault == Fault::DropRequest)
+                break;
+            if (rule.fault == Fault::DelayRequest && !wait())
+                break;
+            http::write(server, request, ec);
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_requests[method];
+            }
+            http::response<http::string_body> response;
+            if (!ec)
+                http::read(server, fromServer, response, ec);
+            if (ec)
+                break;
             if (rule.fault == Fault::DropAnswer)
                 break;
             if (rule.fault == Fault::Stall) {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait_for(lock, m_stallFor, [this] { return m_stopping; });
+                wait();
                 break;
+            }
+            if (rule.fault == Fault::Cut) {
+                std::ostringstream whole;
+                whole << response;
+                const std::string text = whole.str();
+                boost::asio::write(client, boost::asio::buffer(text.data(), text.size() / 2), ec);
+                break;
+            }
+            if (rule.fault == Fault::Html500) {
+                response.result(http::status::internal_server_error);
+                response.set(http::field::content_type, "text/html");
+                response.body() = "<html><body><h1>500 Internal Server Error</h1></body></html>";
+                response.prepare_payload();
+            }
+            if (rule.fault == Fault::RemoveColumn) {
+                response.body() = withoutColumn(response.body(), rule.from);
+                response.prepare_payload();
             }
             if (rule.fault == Fault::Rewrite) {
                 std::string &body = response.body();
@@ -149,6 +187,32 @@ private:
         client.close(ignored);
     }
 
+    // {"result":[…]} with `column` gone from each table: its name and its values.
+    static std::string withoutColumn(const std::string &answer, const std::string &column) {
+        boost::json::value body = boost::json::parse(answer);
+        for (boost::json::value &result : body.at("result").as_array()) {
+            boost::json::object *table = result.if_object();
+            if (!table || !table->contains("columns"))
+                continue;
+            boost::json::array &columns = table->at("columns").as_array();
+            boost::json::array &data = table->at("data").as_array();
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                if (columns[c].as_array().at(0).as_string() == column) {
+                    columns.erase(columns.begin() + std::ptrdiff_t(c));
+                    data.erase(data.begin() + std::ptrdiff_t(c));
+                    break;
+                }
+            }
+        }
+        return boost::json::serialize(body);
+    }
+
+    // Holds for stallFor; false when the proxy is stopping.
+    bool wait() {
+        std::unique_lock lock(m_mutex);
+        return !m_wake.wait_for(lock, m_stallFor, [this] { return m_stopping; });
+    }
+
     unsigned short m_serverPort;
     std::chrono::milliseconds m_stallFor;
     boost::asio::io_context m_ioc;
@@ -158,6 +222,7 @@ private:
     bool m_stopping = false;
     std::map<std::string, Rule> m_rules;
     std::map<std::string, int> m_requests;
+    std::map<std::string, std::vector<std::string>> m_keys;
     std::vector<std::shared_ptr<Socket>> m_open;
     std::vector<std::thread> m_workers;
     std::thread m_thread;
