@@ -42,6 +42,10 @@ struct MethodSpec {
     std::string_view resultType = {}; // for an Object result
     std::array<ParamSpec, kMaxParams> params{};
     std::size_t paramCount = 0;
+    // It changes what the server holds (basket, orders, balances, mail, sign-out): a request of
+    // its is sent again only with its Idempotency-Key, and a broken database connection under
+    // it is not retried on the server when it may have written.
+    bool changesData = false;
 
     constexpr std::size_t outCount() const {
         std::size_t n = 0;
@@ -81,12 +85,21 @@ constexpr ParamSpec Out(ParamSpec p) {
     return p;
 }
 
+// A method that only reads.
 constexpr MethodSpec M(std::string_view name, std::initializer_list<ParamSpec> params,
                        ValueKind result, std::string_view resultType = {}) {
     MethodSpec spec{name, result, resultType, {}, params.size()};
     std::size_t i = 0;
     for (const ParamSpec &p : params)
         spec.params[i++] = p;
+    return spec;
+}
+
+// A method that changes data.
+constexpr MethodSpec W(std::string_view name, std::initializer_list<ParamSpec> params,
+                       ValueKind result, std::string_view resultType = {}) {
+    MethodSpec spec = M(name, params, result, resultType);
+    spec.changesData = true;
     return spec;
 }
 
@@ -120,32 +133,32 @@ inline constexpr auto kAll = std::to_array<MethodSpec>({
     M("MobilStokaraGeri", {S("kod"), O("bilgi", Bilgi), I("neresi"), I("nekadar"), Cb("geri")}, Integer),
     M("MobilStokNoAra", {I("stokno"), O("bilgi", Bilgi)}, Object, MobilStok),
     M("DepartmanlariGetir", {}, Table),
-    M("AramaGonderAl", {O("b", Bilgi), S("kod"), I("Adet")}, None),
+    W("AramaGonderAl", {O("b", Bilgi), S("kod"), I("Adet")}, None),
     // basket
     M("SepetVer2", {I("carino")}, DataPacket),
     M("SepetVer", {I("carino")}, Table),
-    M("SepetEkle2", {O("bilgim", Bilgi), I("carino"), I("stokno"), S("barkod"), S("stokadi"),
+    W("SepetEkle2", {O("bilgim", Bilgi), I("carino"), I("stokno"), S("barkod"), S("stokadi"),
                      D("miktar"), D("kdv"), D("fiyat"), D("ind1"), I("verenid"), I("k"),
                      D("ind2"), D("ind3"), D("ind4")}, Integer),
-    M("SepetEkle", {O("bilgim", Bilgi), I("carino"), I("stokno"), S("barkod"), S("stokadi"),
+    W("SepetEkle", {O("bilgim", Bilgi), I("carino"), I("stokno"), S("barkod"), S("stokadi"),
                     D("miktar"), D("kdv"), D("fiyat"), D("indirim"), I("verenid"), I("k")}, Integer),
-    M("SepetGuncelle2", {O("bilgim", Bilgi), I("carino"), I("stokno"), S("barkod"), S("stokadi"),
+    W("SepetGuncelle2", {O("bilgim", Bilgi), I("carino"), I("stokno"), S("barkod"), S("stokadi"),
                          D("miktar"), D("kdv"), D("fiyat"), D("ind1"), I("verenid"),
                          I("_sepetsirano"), D("ind2"), D("ind3"), D("ind4")}, Integer),
-    M("SepetGuncelle", {O("bilgim", Bilgi), I("carino"), I("stokno"), S("barkod"), S("stokadi"),
+    W("SepetGuncelle", {O("bilgim", Bilgi), I("carino"), I("stokno"), S("barkod"), S("stokadi"),
                         D("miktar"), D("kdv"), D("fiyat"), D("indirim"), I("verenid"),
                         I("_sepetsirano")}, Integer),
-    M("SepetSatirSil", {O("bilgi", Bilgi), I("satirno"), S("aciklamam")}, Integer),
-    M("SepetHepsiniSil", {O("bilgi", Bilgi)}, Integer),
-    M("SepetSecimGuncelle", {I("sirano"), I("secim")}, None),
+    W("SepetSatirSil", {O("bilgi", Bilgi), I("satirno"), S("aciklamam")}, Integer),
+    W("SepetHepsiniSil", {O("bilgi", Bilgi)}, Integer),
+    W("SepetSecimGuncelle", {I("sirano"), I("secim")}, None),
     M("SepetMobilVer", {I("carino")}, Object, MobilSepetler),
     // orders and order balances
     M("TeslimVer", {}, Table),
     M("KargoVer", {}, Table),
     M("KargolarVer", {I("gn")}, Table),
-    M("SiparisKaydet", {O("BB", Bilgi), I("_carino"), I("_teslim"), I("_kargo"), S("_aciklama"),
+    W("SiparisKaydet", {O("BB", Bilgi), I("_carino"), I("_teslim"), I("_kargo"), S("_aciklama"),
                         I("_verenid"), I("_kargoyeni")}, Boolean),
-    M("MobilSiparisKaydet", {I("idnosu")}, Integer),
+    W("MobilSiparisKaydet", {I("idnosu")}, Integer),
     M("SiparisAlinirmi", {I("carino")}, String),
     M("OncekiSiparisler", {I("carino")}, Table),
     M("OncekiSiparisler2", {I("carino")}, Table),
@@ -156,11 +169,11 @@ inline constexpr auto kAll = std::to_array<MethodSpec>({
     M("TumSiparislerVer", {I("carino"), I("stokno")}, Table),
     M("BakiyelerVer2", {I("carino")}, Table),
     M("BakiyelerVer", {I("carino")}, Table),
-    M("BakiyeDuzenle", {O("k", Bilgi), I("stokno"), I("sepetsirano"), I("siparissirano"),
+    W("BakiyeDuzenle", {O("k", Bilgi), I("stokno"), I("sepetsirano"), I("siparissirano"),
                         D("Adet"), D("Bakiye"), S("barkod")}, Integer),
-    M("BakiyeDegistir", {O("k", Bilgi), I("stokno"), I("sepetsirano"), I("siparissirano"),
+    W("BakiyeDegistir", {O("k", Bilgi), I("stokno"), I("sepetsirano"), I("siparissirano"),
                          D("Adet"), D("Bakiye"), S("barkod")}, Integer),
-    M("BakiyeFiyatDegistir", {O("k", Bilgi), I("stokno"), I("sepetsirano"), I("siparissirano"),
+    W("BakiyeFiyatDegistir", {O("k", Bilgi), I("stokno"), I("sepetsirano"), I("siparissirano"),
                               D("Adet"), D("Bakiye"), S("barkod"), D("fiyat"), D("ind")}, Integer),
     // account, documents and reports
     M("CariEkstreVer", {I("carino")}, Table),
@@ -224,14 +237,14 @@ inline constexpr auto kAll = std::to_array<MethodSpec>({
     // Added by this system: proves the typed name and password to the server, which answers
     // the session object and, in `anahtar`, the session token every later call carries.
     M("OturumAc", {S("idsi"), S("kullanici"), S("sifre"), Out(S("anahtar"))}, Object, Bilgi),
-    M("CikisGonder", {O("bilgi", Bilgi)}, None),
-    M("SifremiUnuttum", {S("idsi"), Out(I("mailvarmi"))}, Boolean),
+    W("CikisGonder", {O("bilgi", Bilgi)}, None),
+    W("SifremiUnuttum", {S("idsi"), Out(I("mailvarmi"))}, Boolean),
     M("MobilCariBilgisiGetir", {I("sirano"), S("_idsi")}, Object, MobilCari),
-    M("MailGonserCari", {S("idsi"), S("baslik"), S("firmaadi"), S("adres1"), S("adres2"),
+    W("MailGonserCari", {S("idsi"), S("baslik"), S("firmaadi"), S("adres1"), S("adres2"),
                          S("ilce"), S("sehir"), S("telefon"), S("fax"), S("vd"), S("vn"),
                          S("yetkili"), S("kullaniciadi"), S("sifre"), S("mail"),
                          S("kargoambar")}, Integer),
-    M("MailGonserCariNormal", {S("idsi"), S("baslik"), S("firmaadi"), S("adres1"), S("adres2"),
+    W("MailGonserCariNormal", {S("idsi"), S("baslik"), S("firmaadi"), S("adres1"), S("adres2"),
                                S("ilce"), S("sehir"), S("telefon"), S("fax"), S("vd"), S("vn"),
                                S("yetkili"), S("kullaniciadi"), S("sifre"), S("mail"),
                                S("kargoambar"), S("konu")}, Integer),
@@ -242,24 +255,6 @@ inline constexpr auto kAll = std::to_array<MethodSpec>({
 });
 // clang-format on
 
-// The methods that change what the server holds (basket, orders, balances, mail, sign-out). A
-// request of theirs is never sent twice by the transport: a lost answer leaves the outcome
-// unknown, and the caller finds out what happened by reading back.
-inline constexpr std::string_view kChangingData[] = {
-    "AramaGonderAl",   "SepetEkle2",          "SepetEkle",         "SepetGuncelle2",
-    "SepetGuncelle",   "SepetSatirSil",       "SepetHepsiniSil",   "SepetSecimGuncelle",
-    "SiparisKaydet",   "MobilSiparisKaydet",  "BakiyeDuzenle",     "BakiyeDegistir",
-    "BakiyeFiyatDegistir", "CikisGonder",     "SifremiUnuttum",    "MailGonserCari",
-    "MailGonserCariNormal",
-};
-
-constexpr bool changesData(std::string_view name) {
-    for (std::string_view changing : kChangingData)
-        if (changing == name)
-            return true;
-    return false;
-}
-
 constexpr const MethodSpec *find(std::string_view name) {
     for (const MethodSpec &spec : kAll)
         if (spec.name == name)
@@ -267,16 +262,10 @@ constexpr const MethodSpec *find(std::string_view name) {
     return nullptr;
 }
 
-// Compares names only: a pointer comparison is no constant expression in sanitized builds.
-constexpr bool inTable(std::string_view name) {
-    for (const MethodSpec &spec : kAll)
-        if (spec.name == name)
-            return true;
-    return false;
+constexpr bool changesData(std::string_view name) {
+    const MethodSpec *spec = find(name);
+    return spec && spec->changesData;
 }
-
-static_assert(std::ranges::all_of(kChangingData, inTable),
-              "a data-changing method missing from the method table");
 
 } // namespace methods
 
