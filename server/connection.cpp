@@ -315,7 +315,7 @@ ServerConnection::Reply ServerConnection::post(const std::string &target, std::s
     }
 }
 
-bool openWithRetries(ServerConnection &connection) {
+bool openWithRetries(ServerConnection &connection, const RetryPause &pause) {
     constexpr int kAttempts = 11;
     constexpr auto kPause = std::chrono::milliseconds(500);
     connection.close();
@@ -325,7 +325,10 @@ bool openWithRetries(ServerConnection &connection) {
             return true;
         } catch (const ConnectionError &) {
             connection.close();
-            std::this_thread::sleep_for(kPause);
+            if (pause)
+                pause(kPause);
+            else
+                std::this_thread::sleep_for(kPause);
         }
     }
     return connection.connected();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -111,8 +112,10 @@ private:
     std::string m_tlsCaFile; // the CA file the transport's TLS context was made with
 };
 
-// Opens `connection` with up to 11 attempts 500 ms apart (also waiting after the last one).
-// Returns whether the connection is open; the caller tells the user when it is not.
-bool openWithRetries(ServerConnection &connection);
+// Opens `connection` with up to 11 attempts 500 ms apart (also waiting after the last one),
+// waiting by `pause` (a sleep when empty). Returns whether the connection is open; the caller
+// tells the user when it is not.
+using RetryPause = std::function<void(std::chrono::milliseconds)>;
+bool openWithRetries(ServerConnection &connection, const RetryPause &pause = {});
 
 } // namespace varnel

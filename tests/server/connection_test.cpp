@@ -59,23 +59,19 @@ TEST(ConnectionTest, OpenWithRetriesRetriesUntilTheServerAccepts) {
     const unsigned short port = freePort();
     boost::asio::io_context ioc;
     std::unique_ptr<boost::asio::ip::tcp::acceptor> acceptor;
-    std::thread late([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(750));
-        acceptor = std::make_unique<boost::asio::ip::tcp::acceptor>(
-            ioc, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
-    });
+    std::vector<std::chrono::milliseconds> pauses;
     ServerConnection connection;
     connection.setParam("HostName", "127.0.0.1");
     connection.setParam("Port", std::to_string(port));
-    const auto started = Clock::now();
-    const bool opened = openWithRetries(connection);
-    const auto waited = Clock::now() - started;
-    late.join();
+    const bool opened = openWithRetries(connection, [&](std::chrono::milliseconds pause) {
+        pauses.push_back(pause);
+        if (pauses.size() == 2)
+            acceptor = std::make_unique<boost::asio::ip::tcp::acceptor>(
+                ioc, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
+    });
     EXPECT_TRUE(opened);
     EXPECT_TRUE(connection.connected());
-    EXPECT_GE(waited, std::chrono::milliseconds(1000)); // two pauses of 500 ms
-    // Eleven attempts take at least 5.5 s; a busy machine may delay the listener, not add pauses.
-    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>(2, std::chrono::milliseconds(500)));
     // One connection reached the listener: the attempt that succeeded was the last.
     ASSERT_TRUE(acceptor);
     acceptor->non_blocking(true);
@@ -95,10 +91,10 @@ TEST(ConnectionTest, OpenWithRetriesGivesUpAfterElevenAttempts) {
     ServerConnection connection;
     connection.setParam("HostName", "127.0.0.1");
     connection.setParam("Port", std::to_string(freePort()));
-    const auto started = Clock::now();
-    EXPECT_FALSE(openWithRetries(connection));
+    std::vector<std::chrono::milliseconds> pauses;
+    EXPECT_FALSE(openWithRetries(connection, [&](auto pause) { pauses.push_back(pause); }));
     EXPECT_FALSE(connection.connected());
-    EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(5500));
+    EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>(11, std::chrono::milliseconds(500)));
 }
 
 // The token set at sign-in goes with every call as a bearer header: on the connection it was set
