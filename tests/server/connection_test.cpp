@@ -15,7 +15,6 @@
 #include <thread>
 
 using namespace varnel;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
