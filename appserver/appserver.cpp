@@ -28,13 +28,14 @@ CallMetrics callMetrics() {
 
 AppServer::AppServer(std::unique_ptr<store::Stores> stores, ServeOptions options)
     : m_stores(std::move(stores)), m_options(std::move(options)),
-      m_signInGuard(m_stores->signIns),
+      m_signInGuard(m_stores->signIns), m_requestKeys(m_stores->requestKeys),
       m_router([this](std::string_view token) { return m_stores->accounts.caller(token); }),
       m_calls(callMetrics()),
       m_budget(m_options.limits.bufferedBytes) {
     if (m_options.accessLog)
         m_accessLog = std::make_unique<AccessLog>(*m_options.accessLog);
     registerServerMethods(m_router, *m_stores, m_signInGuard);
+    m_router.keepAnswers(m_requestKeys);
 }
 
 AppServer::~AppServer() { stop(); }

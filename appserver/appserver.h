@@ -1,6 +1,7 @@
 #pragma once
 
 #include "httpserver.h"
+#include "idempotency.h"
 #include "methodrouter.h"
 #include "metrics.h"
 #include "signinguard.h"
@@ -68,6 +69,7 @@ private:
     SignInGuard m_signInGuard;
     std::atomic<bool> m_draining{false};
     std::atomic<std::size_t> m_inFlight{0};
+    RequestKeys m_requestKeys;
     MethodRouter m_router;
     CallMetrics m_calls; // before the io_context: its connections count into it
     std::unique_ptr<AccessLog> m_accessLog; // null when not logging

@@ -2,6 +2,7 @@
 
 #include "appserver/store/store.h"
 #include "errors.h"
+#include "idempotency.h"
 
 #include <iostream>
 
@@ -106,6 +107,10 @@ HttpResponse MethodRouter::handle(const HttpRequest &request, const std::string 
         if (handler == m_handlers.end())
             return errorResponse(http::status::not_implemented,
                                  "not supported: " + std::string(name), version, true);
+        // A keyed repeat is answered from the store; a first call comes back here, claimed.
+        if (m_requestKeys && RequestKeys::applies(request, name))
+            return m_requestKeys->answer(request, name,
+                                         [&] { return handle(request, remoteAddress, user); });
 
         const Peer peer{remoteAddress};
         // The whole call from its caller on; nullopt for an invalid session.

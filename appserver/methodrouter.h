@@ -25,6 +25,7 @@
 namespace varnel::appserver {
 
 using store::Caller;
+class RequestKeys;
 
 // A request that does not fit the method's declaration; answered with 400.
 class BadRequest : public std::runtime_error {
@@ -218,6 +219,9 @@ class MethodRouter {
     // Whether the request is answered on the I/O thread (store-free or refused at once).
     bool runsInline(const HttpRequest &request) const;
 
+    // Data-changing calls with a request key are answered through `keys` (idempotency.h).
+    void keepAnswers(const RequestKeys &keys) { m_requestKeys = &keys; }
+
     // `user`, when given, receives the signed-in caller's name.
     HttpResponse handle(const HttpRequest &request, const std::string &remoteAddress,
                         std::string *user = nullptr) const;
@@ -236,6 +240,7 @@ class MethodRouter {
 
     CallerResolver m_resolveCaller;
     std::map<std::string, Entry, std::less<>> m_handlers;
+    const RequestKeys *m_requestKeys = nullptr;
 };
 
 template <call::MethodName Name, class F> void MethodRouter::on(F handler, Work work) {

@@ -294,10 +294,13 @@ std::optional<BasketLineOwner> BasketStore::owner(std::int32_t line) {
 bool BasketStore::mark(std::int32_t line, bool marked) {
     static constexpr std::string_view kSql = "UPDATE basket_lines SET selected = ?2 WHERE id = ?1";
     auto conn = m_pool.acquire();
-    return conn->prepared(kSql)
-               .bind(1, static_cast<std::int64_t>(line))
-               .bind(2, marked ? 1 : 0)
-               .run() == 1;
+    Transaction tx(conn.db()); // commits the request's key with the change
+    const bool changed = conn->prepared(kSql)
+                             .bind(1, static_cast<std::int64_t>(line))
+                             .bind(2, marked ? 1 : 0)
+                             .run() == 1;
+    tx.commit();
+    return changed;
 }
 
 // Deletions are recorded from what the DELETE itself removed: of two callers deleting one line

@@ -1,5 +1,7 @@
 #include "engine.h"
 
+#include "requestkeys.h"
+
 namespace varnel::store {
 
 std::int64_t Database::queryInteger(std::string_view sql) {
@@ -12,6 +14,13 @@ std::string Database::queryText(std::string_view sql) {
     auto st = prepare(sql);
     StatementUse use(*st);
     return st->step() ? std::string(st->text(0)) : std::string();
+}
+
+void Transaction::commit() {
+    insertClaimBeforeCommit(m_db);
+    m_db.exec("COMMIT");
+    m_open = false;
+    claimCommitted();
 }
 
 bool isPostgresLocation(std::string_view location) {

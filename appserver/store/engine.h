@@ -96,10 +96,9 @@ class Transaction {
     }
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
-    void commit() {
-        m_db.exec("COMMIT");
-        m_open = false;
-    }
+    // Also claims the request key of the request this thread serves, in this transaction
+    // (requestkeys.h).
+    void commit();
 
   private:
     Database &m_db;

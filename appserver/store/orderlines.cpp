@@ -203,10 +203,13 @@ int OrderLineStore::closeBalance(std::int32_t customer, std::int32_t line) {
     static const std::string sql =
         "UPDATE order_lines SET remaining_milli = 0 WHERE " + std::string(kOpenLineOfCustomer);
     auto conn = m_pool.acquire();
-    return static_cast<int>(conn->prepared(sql)
-                                .bind(1, static_cast<std::int64_t>(line))
-                                .bind(2, static_cast<std::int64_t>(customer))
-                                .run());
+    Transaction tx(conn.db()); // commits the request's key with the change
+    const auto changed = conn->prepared(sql)
+                             .bind(1, static_cast<std::int64_t>(line))
+                             .bind(2, static_cast<std::int64_t>(customer))
+                             .run();
+    tx.commit();
+    return static_cast<int>(changed);
 }
 
 int OrderLineStore::setBalance(std::int32_t customer, std::int32_t line, double units) {
@@ -215,11 +218,14 @@ int OrderLineStore::setBalance(std::int32_t customer, std::int32_t line, double 
     if (!std::isfinite(units) || units != std::floor(units) || units < 1 || units > kMaxBalanceUnits)
         return 0;
     auto conn = m_pool.acquire();
-    return static_cast<int>(conn->prepared(sql)
-                                .bind(1, static_cast<std::int64_t>(line))
-                                .bind(2, static_cast<std::int64_t>(customer))
-                                .bind(3, static_cast<std::int64_t>(units) * 1000)
-                                .run());
+    Transaction tx(conn.db()); // commits the request's key with the change
+    const auto changed = conn->prepared(sql)
+                             .bind(1, static_cast<std::int64_t>(line))
+                             .bind(2, static_cast<std::int64_t>(customer))
+                             .bind(3, static_cast<std::int64_t>(units) * 1000)
+                             .run();
+    tx.commit();
+    return static_cast<int>(changed);
 }
 
 int OrderLineStore::reprice(std::int32_t customer, std::int32_t line, double unitPrice,

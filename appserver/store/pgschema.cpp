@@ -346,6 +346,19 @@ CREATE INDEX parts_search_codes ON parts USING gin (search_codes gin_trgm_ops);
 CREATE INDEX parts_search_names ON parts USING gin (search_names gin_trgm_ops);
 )sql";
 
+// kRequestKeysTable in PostgreSQL's types.
+constexpr const char *kPostgresRequestKeysTable = R"sql(
+CREATE TABLE request_keys (
+    request_key  TEXT PRIMARY KEY,
+    request_hash TEXT NOT NULL,
+    method       TEXT NOT NULL,
+    claimed_at   BIGINT NOT NULL,
+    status       BIGINT,
+    body         BYTEA
+);
+CREATE INDEX request_keys_claimed ON request_keys (claimed_at);
+)sql";
+
 struct PostgresMigration {
     int version;
     const char *sql;
@@ -354,6 +367,7 @@ struct PostgresMigration {
 // The steps past the tables above, in order; append only. A store created now gets them all.
 constexpr PostgresMigration kPostgresMigrations[] = {
     {6, kSignInFailuresTable},
+    {7, kPostgresRequestKeysTable},
 };
 static_assert(std::size(kPostgresMigrations) == kSchemaVersion - 5);
 

@@ -27,7 +27,7 @@ inline constexpr const char *kStoreTables[] = {
     "cargo_kinds",    "cargo_companies",  "orders",         "order_lines",
     "overdue_balances", "sessions",
     "account_documents", "invoices", "invoice_lines", "collection_items", "card_payments",
-    "sign_in_failures",
+    "sign_in_failures", "request_keys",
 };
 
 } // namespace varnel::store

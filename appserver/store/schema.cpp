@@ -476,6 +476,7 @@ constexpr Migration kMigrations[] = {
     {4, kMigration4, hashStoredPasswords},
     {5, kMigration5},
     {6, kSignInFailuresTable},
+    {7, kRequestKeysTable},
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 

@@ -6,7 +6,7 @@ namespace varnel::store {
 
 // PRAGMA user_version of a database this build creates; PRAGMA application_id marks the file
 // as ours so a foreign database is never migrated.
-inline constexpr int kSchemaVersion = 6;
+inline constexpr int kSchemaVersion = 7;
 inline constexpr int kApplicationId = 0x564E4C53; // "VNLS"
 
 // Failed sign-ins per account and per caller's address, written alike for both engines.
@@ -21,6 +21,21 @@ CREATE TABLE sign_in_failures (
     PRIMARY KEY (kind, name)
 );
 CREATE INDEX sign_in_failures_last ON sign_in_failures (last_failure);
+)sql";
+
+// Answers of data-changing calls kept under their request keys (requestkeys.h). status and
+// body stay NULL until the claiming request has answered; claimed_at is in seconds since the
+// epoch. PostgreSQL's table (pgschema.cpp) differs only in the body's type.
+inline constexpr const char *kRequestKeysTable = R"sql(
+CREATE TABLE request_keys (
+    request_key  TEXT PRIMARY KEY,
+    request_hash TEXT NOT NULL,
+    method       TEXT NOT NULL,
+    claimed_at   BIGINT NOT NULL,
+    status       BIGINT,
+    body         BLOB
+);
+CREATE INDEX request_keys_claimed ON request_keys (claimed_at);
 )sql";
 
 // Connection settings every store connection needs, including the SQL functions the part

@@ -10,6 +10,7 @@
 #include "orderlines.h"
 #include "orders.h"
 #include "pool.h"
+#include "requestkeys.h"
 #include "signins.h"
 
 #include <memory>
@@ -21,7 +22,8 @@ namespace varnel::store {
 struct Stores {
     Stores(const std::string &location, const Clock &clock)
         : pool(location), accounts(pool, clock), catalogue(pool), basket(pool, clock),
-          orders(pool, clock), orderLines(pool), documents(pool), signIns(pool) {}
+          orders(pool, clock), orderLines(pool), documents(pool), signIns(pool),
+          requestKeys(pool, clock) {}
     Stores(const Stores &) = delete;
     Stores &operator=(const Stores &) = delete;
 
@@ -33,6 +35,7 @@ struct Stores {
     OrderLineStore orderLines;
     DocumentStore documents;
     SignInFailureStore signIns;
+    RequestKeyStore requestKeys;
 };
 
 // Opens an existing store (see Pool): an SQLite file or a postgresql:// location.

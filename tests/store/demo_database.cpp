@@ -110,13 +110,15 @@ void dropAccountDocuments(const RawDb &db) {
             "DROP TABLE IF EXISTS invoices; DROP TABLE IF EXISTS account_documents");
 }
 
-// The sign-in failures came with schema 6.
-void dropSignInFailures(const RawDb &db) { db.exec("DROP TABLE IF EXISTS sign_in_failures"); }
+// The sign-in failures came with schema 6, the request keys with 7.
+void dropTablesSinceSix(const RawDb &db) {
+    db.exec("DROP TABLE IF EXISTS sign_in_failures; DROP TABLE IF EXISTS request_keys");
+}
 
 } // namespace
 
 void withoutSchemaFive(const RawDb &db) {
-    dropSignInFailures(db);
+    dropTablesSinceSix(db);
     db.exec("ALTER TABLE order_lines DROP COLUMN first_price_cents; "
             "ALTER TABLE orders DROP COLUMN salesperson_note");
     dropAccountDocuments(db);
@@ -124,7 +126,7 @@ void withoutSchemaFive(const RawDb &db) {
 
 void backToPlainPasswords(const RawDb &db,
                           const std::vector<std::pair<std::string, std::string>> &passwords) {
-    dropSignInFailures(db);
+    dropTablesSinceSix(db);
     dropAccountDocuments(db);
     db.exec("PRAGMA foreign_keys = OFF; DROP TABLE sessions; "
             "ALTER TABLE users ADD COLUMN password TEXT NOT NULL DEFAULT ''; "

@@ -140,7 +140,8 @@ TEST(PostgresStore, AnOlderStoreIsBroughtUpToDateAndANewerOneRefused) {
     copyStore(from, to);
     {
         RawDb db(to);
-        db.exec("DROP TABLE sign_in_failures; UPDATE store_schema SET version = 5");
+        db.exec("DROP TABLE sign_in_failures; DROP TABLE request_keys; "
+                "UPDATE store_schema SET version = 5");
     }
     // Two servers starting at once on the old store: one migrates, the other waits its turn.
     auto first = std::async(std::launch::async, [&] { return openStores(to); });
@@ -150,6 +151,8 @@ TEST(PostgresStore, AnOlderStoreIsBroughtUpToDateAndANewerOneRefused) {
     EXPECT_EQ(RawDb(to).integer("SELECT version FROM store_schema"), kSchemaVersion);
     stores->signIns.count(SignInKey::Account, "DEMO-BAYI", 1000, 0, [](std::int64_t) { return 9; });
     EXPECT_EQ(stores->signIns.lockedUntil("DEMO-BAYI", ""), 9);
+    EXPECT_TRUE(stores->requestKeys.insertAnswered(
+        RequestClaim{"k", "h", "SepetEkle2", stores->requestKeys.now()}, 200, "{}"));
 
     RawDb(to).exec("UPDATE store_schema SET version = " + std::to_string(kSchemaVersion + 1));
     try {

@@ -8,6 +8,8 @@
 #include <boost/beast/http.hpp>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace varnel::test {
 
@@ -15,12 +17,14 @@ struct HttpAnswer {
     unsigned status = 0;
     std::string contentType;
     std::string body;
+    boost::beast::http::fields headers;
 };
 
 // Throws boost::system::system_error when the port does not answer.
 inline HttpAnswer httpCall(unsigned short port, boost::beast::http::verb method,
                            const std::string &target, const std::string &body = {},
-                           const std::string &authorization = {}) {
+                           const std::string &authorization = {},
+                           const std::vector<std::pair<std::string, std::string>> &headers = {}) {
     namespace http = boost::beast::http;
     boost::asio::io_context ioc;
     boost::asio::ip::tcp::socket socket(ioc);
@@ -29,6 +33,8 @@ inline HttpAnswer httpCall(unsigned short port, boost::beast::http::verb method,
     request.set(http::field::host, "127.0.0.1");
     if (!authorization.empty())
         request.set(http::field::authorization, authorization);
+    for (const auto &[name, value] : headers)
+        request.insert(name, value);
     request.body() = body;
     request.prepare_payload();
     http::write(socket, request);
@@ -36,7 +42,7 @@ inline HttpAnswer httpCall(unsigned short port, boost::beast::http::verb method,
     http::response<http::string_body> response;
     http::read(socket, buffer, response);
     return {response.result_int(), std::string(response[http::field::content_type]),
-            response.body()};
+            response.body(), response.base()};
 }
 
 inline HttpAnswer webGet(unsigned short port, const std::string &target) {
