@@ -83,6 +83,17 @@ bool MethodRouter::runsInline(const HttpRequest &request) const {
 
 HttpResponse MethodRouter::handle(const HttpRequest &request, const std::string &remoteAddress,
                                   std::string *user) const {
+    HttpResponse response = dispatch(request, remoteAddress, user);
+    // Says on every answer that a keyed call may be sent again: the client resends a lost one
+    // only to a server that says so.
+    if (m_requestKeys)
+        response.set(kKeysKeptField,
+                     std::to_string(std::chrono::seconds(store::kRequestKeyLifetime).count()));
+    return response;
+}
+
+HttpResponse MethodRouter::dispatch(const HttpRequest &request, const std::string &remoteAddress,
+                                    std::string *user) const {
     const unsigned version = request.version();
     std::string_view target(request.target().data(), request.target().size());
     target = target.substr(0, target.find('?'));
@@ -110,7 +121,7 @@ HttpResponse MethodRouter::handle(const HttpRequest &request, const std::string 
         // A keyed repeat is answered from the store; a first call comes back here, claimed.
         if (m_requestKeys && RequestKeys::applies(request, name))
             return m_requestKeys->answer(request, name,
-                                         [&] { return handle(request, remoteAddress, user); });
+                                         [&] { return dispatch(request, remoteAddress, user); });
 
         const Peer peer{remoteAddress};
         // The whole call from its caller on; nullopt for an invalid session.

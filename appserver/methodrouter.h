@@ -227,6 +227,9 @@ class MethodRouter {
                         std::string *user = nullptr) const;
 
   private:
+    HttpResponse dispatch(const HttpRequest &request, const std::string &remoteAddress,
+                          std::string *user) const;
+
     using Invoke =
         std::function<std::string(const boost::json::array &, const CallContext &)>;
     struct Entry {
