@@ -88,6 +88,25 @@ class IdempotencyTest : public ::testing::Test {
         }
     }
 
+    // Makes the store refuse every INSERT or UPDATE of request keys, or stop refusing.
+    void refuseKeys(const std::string &event) {
+        auto conn = m_stores->pool.acquire();
+        if (m_stores->pool.engine() == store::Engine::SQLite)
+            conn.db().exec("CREATE TRIGGER refuse_keys BEFORE " + event +
+                           " ON request_keys BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        else
+            conn.db().exec("CREATE OR REPLACE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql "
+                           "AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$; "
+                           "CREATE TRIGGER refuse_keys BEFORE " + event +
+                           " ON request_keys FOR EACH ROW EXECUTE FUNCTION refuse()");
+    }
+    void acceptKeys() {
+        auto conn = m_stores->pool.acquire();
+        conn.db().exec(m_stores->pool.engine() == store::Engine::SQLite
+                           ? "DROP TRIGGER refuse_keys"
+                           : "DROP TRIGGER refuse_keys ON request_keys");
+    }
+
     store::FixedClock m_clock{std::chrono::system_clock::now()};
     std::unique_ptr<test::DemoStore> m_db;
     std::unique_ptr<appserver::AppServer> m_server;
@@ -279,27 +298,36 @@ TEST_F(IdempotencyTest, AnotherServerOfTheStoreAnswersTheRepeat) {
 // The key is written in the write's own transaction: when that transaction cannot commit, the
 // call changed nothing and its key stays free, so the repeat acts.
 TEST_F(IdempotencyTest, AWriteThatRollsBackKeepsNoKey) {
-    const auto conn = [&] { return m_stores->pool.acquire(); };
-    if (m_stores->pool.engine() == store::Engine::SQLite)
-        conn().db().exec("CREATE TRIGGER refuse_keys BEFORE INSERT ON request_keys "
-                         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    else
-        conn().db().exec("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
-                         "$$ BEGIN RAISE EXCEPTION 'refused'; END $$; "
-                         "CREATE TRIGGER refuse_keys BEFORE INSERT ON request_keys "
-                         "FOR EACH ROW EXECUTE FUNCTION refuse()");
+    refuseKeys("INSERT");
     const std::string parameters = R"([null,1,7,"","",2.0,20.0,1.0,0.0,0,0,0.0,0.0,0.0])";
     EXPECT_EQ(call("SepetEkle2", parameters, keyed("rolled-back")).status, 500u);
     EXPECT_FALSE(column(7, "MIKTAR")) << "the line was added without its key";
 
-    conn().db().exec("DROP TRIGGER refuse_keys" + std::string(m_stores->pool.engine() ==
-                                                                       store::Engine::SQLite
-                                                                   ? ""
-                                                                   : " ON request_keys"));
+    acceptKeys();
     const test::HttpAnswer repeat = call("SepetEkle2", parameters, keyed("rolled-back"));
     EXPECT_EQ(repeat.body, R"({"result":[1]})");
     EXPECT_FALSE(replayed(repeat));
     EXPECT_EQ(column(7, "MIKTAR").value_or(0), 2.0);
+}
+
+// A call that acted but whose answer could not be kept: a repeat is told to wait while the
+// first may still be running, and after that that the call was carried out.
+TEST_F(IdempotencyTest, AnActionWithoutAKeptAnswerIsToldAsDone) {
+    refuseKeys("UPDATE");
+    addLine(3);
+    const std::string parameters = R"([null,1,3,1,"",0,5])";
+    ASSERT_EQ(call("SiparisKaydet", parameters, keyed("unanswered")).body, R"({"result":[true]})");
+    acceptKeys();
+    addLine(4);
+    const test::HttpAnswer running = call("SiparisKaydet", parameters, keyed("unanswered"));
+    EXPECT_EQ(running.status, 409u) << running.body;
+    EXPECT_EQ(running.headers[http::field::retry_after], "1");
+    m_clock.advance(60s);
+    const test::HttpAnswer done = call("SiparisKaydet", parameters, keyed("unanswered"));
+    EXPECT_EQ(done.status, 500u);
+    EXPECT_EQ(done.body, R"({"error":"Bu işlem sunucuda yapıldı, ancak cevabı kaydedilemedi. )"
+                         R"(Lütfen kontrol ediniz."})");
+    EXPECT_EQ(basketLines(), 1u) << "neither repeat ordered";
 }
 
 } // namespace

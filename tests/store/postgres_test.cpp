@@ -78,6 +78,8 @@ std::string busyDemoStore(const TempDir &dir) {
         newest = std::max(newest, lines.integer(r, lines.requireColumn("SIRANO")));
     EXPECT_TRUE(stores->basket.remove(1, static_cast<std::int32_t>(newest), "x", dealer.FSirano));
     stores->signIns.count(SignInKey::Address, "10.1.2.3", 1000, 0, [](std::int64_t) { return 0; });
+    EXPECT_TRUE(stores->requestKeys.insertAnswered(RequestClaim{"kopya", "h", "SepetEkle2", 1000},
+                                                   200, std::string("{\"result\":[1]}\0", 15)));
     return path;
 }
 
