@@ -1,6 +1,7 @@
 #include "stocklistpage.h"
 
 #include "catalogue/searchtext.h"
+#include "catalogue/stockanswer.h"
 #include "catalogue/stockcolumns.h"
 #include "core/formats.h"
 #include "core/tablecells.h"
@@ -132,16 +133,7 @@ void StockListPage::startSearch(const QString &text) {
     runPageLoad(
         m_context.calls, this, std::move(parts),
         [text = text.toStdString(), session = m_context.session](TServerMethods1Client &client) {
-            DataTable rows = client.StokAraGetir(text, session);
-            // The figures the list and the stock detail read as numbers.
-            expectColumns(rows, {{"STOK_STOKNO", CellRead::Integer}, {"DURUM", CellRead::Integer},
-                                 {"KDV", CellRead::Number}, {"FIYAT", CellRead::Number},
-                                 {"LISTEFIYAT1", CellRead::Number}, {"KAMPFIYAT", CellRead::Number},
-                                 {"NETFIYAT", CellRead::Number}, {"KDVDAHIL", CellRead::Number},
-                                 {"K", CellRead::Number}, {"IND1", CellRead::Number},
-                                 {"IND2", CellRead::Number}, {"IND3", CellRead::Number},
-                                 {"IND4", CellRead::Number}, {"RESIM", CellRead::Integer}});
-            return std::make_shared<const DataTable>(std::move(rows));
+            return std::make_shared<const DataTable>(readStockSearch(client, text, session));
         },
         [this](const CallResult<std::shared_ptr<const DataTable>> &result) {
             m_searching = false;
