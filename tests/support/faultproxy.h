@@ -1,10 +1,10 @@
 #pragma once
 
 // A loopback proxy between the client and the real server that spoils answers the test names:
-// the server always gets the request and acts on it; what the client gets back is passed on,
-// dropped (the connection closed without an answer), held past the client's timeout, or
-// rewritten (a column's type, a result value). It counts the requests of every method that
-// reached the server.
+// the request is dropped before the server, or the server gets it and acts on it and what the
+// client gets back is passed on, dropped (the connection closed without an answer), held past
+// the client's timeout, or rewritten (a column's type, a result value). It counts the requests
+// of every method that reached the server.
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -26,6 +26,7 @@ class FaultProxy {
 public:
     enum class Fault {
         Pass,
+        DropRequest, // the request never reaches the server; the connection closes
         DropAnswer, // the server acted; the client gets nothing and the connection closes
         Stall,      // the server acted; the answer is held for stallFor, then the connection closes
         Rewrite,    // the answer's body with `from` replaced by `to` (the first time it occurs)
@@ -113,21 +114,26 @@ private:
                 break;
             const std::string target(request.target());
             const std::string method = target.substr(target.rfind('/') + 1);
+            Rule rule;
+            {
+                std::lock_guard lock(m_mutex);
+                const auto found = m_rules.find(method);
+                if (found != m_rules.end() && found->second.times > 0) {
+                    rule = found->second;
+                    --found->second.times;
+                }
+            }
+            if (rule.fault == Fault::DropRequest)
+                break;
             http::write(server, request, ec);
             http::response<http::string_body> response;
             if (!ec)
                 http::read(server, fromServer, response, ec);
             if (ec)
                 break;
-            Rule rule;
             {
                 std::lock_guard lock(m_mutex);
                 ++m_requests[method];
-                const auto found = m_rules.find(method);
-                if (found != m_rules.end() && found->second.times > 0) {
-                    rule = found->second;
-                    --found->second.times;
-                }
             }
             if (rule.fault == Fault::DropAnswer)
                 break;
