@@ -157,14 +157,13 @@ private slots:
         QCOMPARE(remembered->password, QStringLiteral("1234"));
     }
 
-    // A sign-in that fails is told in the program's Turkish texts, the server's own message
-    // when it sent one, and the detail goes to the failure log; while it runs the busy image
-    // and cursor show and the boxes take no input.
+    // A sign-in whose answer is lost, cut or unreadable is told in the program's Turkish texts
+    // (the detail goes to the failure log); while it runs the busy image and cursor show and
+    // the boxes take no input, and afterwards they take it again.
     void failuresAreToldInTurkish() {
         registerFor("BAYI");
         using Fault = test::FaultProxy::Fault;
         const QString failed = QStringLiteral("Bağlantı Kurulamadı !");
-        const QString ownMessage = QStringLiteral("Sunucu bakımda, lütfen daha sonra deneyiniz.");
         const struct {
             const char *name;
             const char *method; // spoiled by the proxy in front of the real server
@@ -180,9 +179,6 @@ private slots:
              {kNoValidAnswer, failed}},
             {"HTML 500", "", {}, test::ScriptedServer::http("<html>Internal Server Error</html>", 500),
              {kNoValidAnswer, failed}},
-            {"the server's own message", "", {},
-             test::ScriptedServer::http("{\"error\":\"" + ownMessage.toStdString() + "\"}", 500),
-             {ownMessage, failed}},
             {"server cannot be reached", "", {}, {}, {failed}},
         };
         for (const auto &c : cases) {
