@@ -37,7 +37,8 @@ private slots:
         test::MessageBoxAnswerer answerer;
         test::PageSurroundings f(test::loopbackContext(proxy.port(), proxy.port(), &errors),
                                  m_dealer->session, m_dealer->token);
-        BusyIndicator busy(QSize(28, 27));
+        // In the window, as the search row's busy image is.
+        auto &busy = *new BusyIndicator(QSize(28, 27), &f.pages);
         auto *page = new StockListPage(f.context(&busy));
         f.pages.addTab(page, QStringLiteral("Stok Listesi"));
         f.pages.show();

@@ -108,7 +108,8 @@ class TypedAnswersTest : public QObject {
     std::optional<test::DemoDealer> m_dealer;
 
     DataTable realAnswer(const Reader &read) {
-        TServerMethods1Client client(*m_dealer->connection());
+        const auto connection = m_dealer->connection();
+        TServerMethods1Client client(*connection);
         return read(client);
     }
 

@@ -75,7 +75,8 @@ class LostAnswersTest : public QObject {
 
     // A stock search as the stock list has it, and a row of a part the basket does not hold.
     std::pair<DataTable, std::size_t> partToAdd() {
-        TServerMethods1Client client(*m_dealer->connection());
+        const auto connection = m_dealer->connection();
+        TServerMethods1Client client(*connection);
         DataTable stock = readStockSearch(client, "FREN", m_dealer->session);
         const std::size_t part = stock.requireColumn("STOK_STOKNO");
         for (std::size_t row = 0; row < stock.rowCount(); ++row)
