@@ -173,7 +173,7 @@ private slots:
         } cases[] = {
             {"sign-in answer dropped", "OturumAc", {Fault::DropAnswer}, {}, {kNoValidAnswer, failed}},
             {"sign-in answer held, then cut", "OturumAc", {Fault::Stall}, {}, {kNoValidAnswer, failed}},
-            {"session token malformed", "OturumAc", {Fault::Rewrite, "\"]}", "0\"]}"}, {},
+            {"session token malformed", "OturumAc", {Fault::Rewrite, "{\"result\":[\"", "{\"result\":[\"0"}, {},
              {kNoValidAnswer, failed}},
             {"workstation answer dropped", "BuyukGetir", {Fault::DropAnswer}, {},
              {kNoValidAnswer, failed}},
