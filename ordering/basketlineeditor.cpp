@@ -178,7 +178,8 @@ void BasketLineEditor::sendChangedLine(const DataTable &t, std::size_t row, doub
         logFailure(messageOf(answer.error()));
     const bool changed = reloaded && lineHolds(*m_basket.table(), line, quantity, price);
     if (changed && unknown)
-        showMessage(kChanged, MessageKind::Information, MessageButton::Ok, MessageFocus::Ok, m_owner);
+        showMessage(kChanged, MessageKind::Information, MessageButton::Ok, MessageFocus::Ok,
+                    m_owner);
     else if (!changed)
         showMessage(kNotChanged, MessageKind::Error, MessageButton::Ok, MessageFocus::Ok, m_owner);
 }

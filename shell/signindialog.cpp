@@ -314,7 +314,8 @@ void SignInDialog::wrongUser() {
 // While an attempt runs the boxes and "Giriş" take no input and the busy image and cursor say
 // why; "Vazgeç" stays, to end the program at any time.
 void SignInDialog::setSigningIn(bool on) {
-    for (QWidget *input : std::initializer_list<QWidget *>{m_name, m_password, m_remember, m_signIn})
+    const std::initializer_list<QWidget *> inputs{m_name, m_password, m_remember, m_signIn};
+    for (QWidget *input : inputs)
         input->setEnabled(!on);
     if (on) {
         m_busy->start();

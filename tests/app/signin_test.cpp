@@ -171,13 +171,18 @@ private slots:
             std::string scripted; // else every call is answered with these bytes
             QStringList told;
         } cases[] = {
-            {"sign-in answer dropped", "OturumAc", {Fault::DropAnswer}, {}, {kNoValidAnswer, failed}},
-            {"sign-in answer held, then cut", "OturumAc", {Fault::Stall}, {}, {kNoValidAnswer, failed}},
-            {"session token malformed", "OturumAc", {Fault::Rewrite, "{\"result\":[\"", "{\"result\":[\"0"}, {},
+            {"sign-in answer dropped", "OturumAc", {Fault::DropAnswer}, {},
+             {kNoValidAnswer, failed}},
+            {"sign-in answer held, then cut", "OturumAc", {Fault::Stall}, {},
+             {kNoValidAnswer, failed}},
+            // The token, the answer's first slot, one character too long.
+            {"session token malformed", "OturumAc",
+             {Fault::Rewrite, "{\"result\":[\"", "{\"result\":[\"0"}, {},
              {kNoValidAnswer, failed}},
             {"workstation answer dropped", "BuyukGetir", {Fault::DropAnswer}, {},
              {kNoValidAnswer, failed}},
-            {"HTML 500", "", {}, test::ScriptedServer::http("<html>Internal Server Error</html>", 500),
+            {"HTML 500", "", {},
+             test::ScriptedServer::http("<html>Internal Server Error</html>", 500),
              {kNoValidAnswer, failed}},
             {"server cannot be reached", "", {}, {}, {failed}},
         };
@@ -199,7 +204,8 @@ private slots:
             SignInDriver driver("BAYI", "1234");
             QVERIFY2(!window.start(), name);
             QVERIFY2(driver.cancelledAfterRetry, name);
-            QVERIFY2(answerer.texts() == c.told, name + ": " + answerer.texts().join(" | ").toUtf8());
+            QVERIFY2(answerer.texts() == c.told,
+                     name + ": " + answerer.texts().join(" | ").toUtf8());
             for (const test::SeenMessage &message : answerer.seen())
                 QVERIFY2(message.caption == QStringLiteral("Hata"), name);
             QVERIFY2(driver.idleAfter, name);

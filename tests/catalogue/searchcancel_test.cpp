@@ -25,7 +25,7 @@ class SearchCancelTest : public QObject {
     QTemporaryDir m_folder;
     std::optional<test::DemoDealer> m_dealer;
 
-private slots:
+  private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         m_dealer.emplace(m_folder.path().toStdString(), 200);

@@ -68,7 +68,7 @@ DataTable spoiled(const DataTable &table, const std::string &name, Spoil how) {
 
 // Passes every request on to the real server and hands back its table spoiled as told.
 class SpoilingPeer {
-public:
+  public:
     explicit SpoilingPeer(unsigned short serverPort) : m_serverPort(serverPort) {}
 
     unsigned short port() const { return m_peer.port(); }
@@ -78,7 +78,7 @@ public:
         m_how = how;
     }
 
-private:
+  private:
     std::string answer(const test::ScriptedServer::Request &request) {
         const test::HttpAnswer real =
             test::httpCall(m_serverPort, boost::beast::http::verb::post, request.target(),
@@ -92,9 +92,10 @@ private:
 
     unsigned short m_serverPort;
     std::mutex m_mutex;
-    std::string m_column; // guarded by m_mutex
+    std::string m_column;      // guarded by m_mutex
     Spoil m_how = Spoil::None; // guarded by m_mutex
-    test::ScriptedServer m_peer{[this](const test::ScriptedServer::Request &r) { return answer(r); }};
+    test::ScriptedServer m_peer{
+        [this](const test::ScriptedServer::Request &r) { return answer(r); }};
 };
 
 using Reader = std::function<DataTable(TServerMethods1Client &)>;
@@ -113,7 +114,7 @@ class TypedAnswersTest : public QObject {
         return read(client);
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         m_dealer.emplace(m_folder.path().toStdString(), 200);
@@ -141,10 +142,11 @@ private slots:
              {}},
             {"SepetVer2",
              [session](TServerMethods1Client &c) { return readBasket(c, session.FCARINO); },
-             {"SEC", "SIRANO", "STOKNO", "MIKTAR", "BIRIMFIYAT", "TUTAR", "INDIRIMTUTAR",
-              "VERGITUTARI", "NETTUTAR", "NETBIRIMFIYAT", "KDV", "INDIRIMORANI1", "INDIRIMORANI2",
-              "INDIRIMORANI3", "INDIRIMORANI4", "DURUM", "KALAN", "BARKOD", "STOKADI",
-              "FINISHKOD", "MARKA", "MODEL", "INDIRIMYAZI"}},
+             {"SEC",   "SIRANO",        "STOKNO",        "MIKTAR",        "BIRIMFIYAT",
+              "TUTAR", "INDIRIMTUTAR",  "VERGITUTARI",   "NETTUTAR",      "NETBIRIMFIYAT",
+              "KDV",   "INDIRIMORANI1", "INDIRIMORANI2", "INDIRIMORANI3", "INDIRIMORANI4",
+              "DURUM", "KALAN",         "BARKOD",        "STOKADI",       "FINISHKOD",
+              "MARKA", "MODEL",         "INDIRIMYAZI"}},
             // Both choice lists have the same two columns; the peer spoils both.
             {"TeslimVer and KargoVer",
              [](TServerMethods1Client &c) { return readOrderChoices(c).delivery; },

@@ -50,7 +50,7 @@ class LineChangeTest : public QObject {
         return lines.rowCount() == 1 ? lines.number(0, lines.requireColumn("MIKTAR")) : -1;
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         m_dealer.emplace(m_folder.path().toStdString(), 200);
@@ -72,8 +72,11 @@ private slots:
             {"changed, answer held past the wait", {Fault::Stall}, {}, changed, 5},
             {"changed, answered 2", {Fault::Rewrite, "[1]", "[2]"}, {}, changed, 5},
             {"changed, answered 0", {Fault::Rewrite, "[1]", "[0]"}, {}, "", 5},
-            {"changed, answer and read-back lost", {Fault::DropAnswer}, {Fault::DropAnswer},
-             kNoValidAnswer, 5},
+            {"changed, answer and read-back lost",
+             {Fault::DropAnswer},
+             {Fault::DropAnswer},
+             kNoValidAnswer,
+             5},
         };
         for (const auto &c : cases) {
             const QByteArray name(c.name);
@@ -95,7 +98,8 @@ private slots:
             QTimer detail;
             detail.setInterval(20);
             connect(&detail, &QTimer::timeout, this, [&] {
-                if (auto *dialog = qobject_cast<StockDetailDialog *>(QApplication::activeModalWidget())) {
+                if (auto *dialog =
+                        qobject_cast<StockDetailDialog *>(QApplication::activeModalWidget())) {
                     detail.stop();
                     dialog->quantity->setValue(5);
                     dialog->addButton->click();

@@ -44,7 +44,7 @@ enum class Action {
     Order,       // sends the marked line
     MarkAndOrder, // ticks the unmarked line, then sends
     DeleteLine,  // deletes the first line
-    AddPart,     // puts a part of a real stock search into the basket through the stock detail dialog
+    AddPart,     // puts a searched part into the basket through the stock detail dialog
 };
 
 } // namespace
