@@ -4,6 +4,8 @@
 
 namespace varnel {
 
+namespace {
+
 void expectStockColumns(const DataTable &stock) {
     using R = CellRead;
     // The grid's columns, the price block, and what the detail dialog and the basket take.
@@ -27,6 +29,8 @@ void expectStockColumns(const DataTable &stock) {
                           {"OZELKOD", R::Text},         {"PKOD", R::Text},
                           {"INDIRIMYAZI", R::Text}});
 }
+
+} // namespace
 
 DataTable readStockSearch(TServerMethods1Client &client, const std::string &text,
                           const TSonucBilgisi &session) {

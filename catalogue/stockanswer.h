@@ -14,7 +14,4 @@ struct TSonucBilgisi;
 DataTable readStockSearch(TServerMethods1Client &client, const std::string &text,
                           const TSonucBilgisi &session);
 
-// The same check on a stock list already read, for a row about to go into the basket.
-void expectStockColumns(const DataTable &stock);
-
 } // namespace varnel

@@ -1,6 +1,5 @@
 #include "basketlineeditor.h"
 
-#include "catalogue/stockanswer.h"
 #include "catalogue/stockdetaildialog.h"
 #include "core/tablecells.h"
 
@@ -46,12 +45,7 @@ bool BasketLineEditor::priceEditable() const {
 void BasketLineEditor::chooseFromStockList(const DataTable &stock, std::size_t row) {
     if (row >= stock.rowCount())
         return;
-    // A list whose columns are not those of a stock answer is no item to put in the basket.
-    try {
-        expectStockColumns(stock);
-    } catch (...) {
-        return m_context.calls.report(CallResult<NoValue>::failed(std::current_exception()));
-    }
+    // The list's columns were checked when its search was read (readStockSearch).
     const auto stockNumber = static_cast<std::int64_t>(cellNumber(stock, row, "STOK_STOKNO"));
     if (!m_basket.open() && !m_basket.reload())
         return;
