@@ -1,6 +1,7 @@
 #include "stocklistpage.h"
 
 #include "catalogue/searchtext.h"
+#include "catalogue/stockanswer.h"
 #include "catalogue/stockcolumns.h"
 #include "core/formats.h"
 #include "core/tablecells.h"
@@ -14,9 +15,12 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
+#include <QShortcut>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace varnel {
 
@@ -84,6 +88,12 @@ StockListPage::StockListPage(const PageContext &context, QWidget *parent)
     });
     connect(m_grid, &DataGrid::rowActivated, this, [this] { chooseCurrentItem(); });
 
+    // Escape gives up waiting for a search that runs: its late answer is dropped.
+    m_cancelSearch = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_cancelSearch->setContext(Qt::WindowShortcut);
+    m_cancelSearch->setEnabled(false);
+    connect(m_cancelSearch, &QShortcut::activated, this, &StockListPage::cancelSearch);
+
     connect(&m_context.host, &PageHost::searchRequested, this, &StockListPage::startSearch);
     connect(&m_context.host, &PageHost::clearRequested, this, &StockListPage::clear);
 }
@@ -121,30 +131,25 @@ void StockListPage::startSearch(const QString &text) {
         return;
     }
     m_searching = true;
+    m_cancelSearch->setEnabled(true);
     PageLoadParts parts;
     parts.busy = m_context.busy;
     parts.setInput = [host = &m_context.host](bool enabled) { host->setSearchEnabled(enabled); };
     parts.detachGrid = [this] {
-        m_grid->suspendUpdates();
+        if (!std::exchange(m_gridDetached, true))
+            m_grid->suspendUpdates();
         m_grid->model()->clearColumnFilters();
     };
-    parts.reattachGrid = [this] { m_grid->resumeUpdates(); };
+    parts.reattachGrid = [this] { reattachGrid(); };
+    parts.sequence = &m_searches;
     runPageLoad(
         m_context.calls, this, std::move(parts),
         [text = text.toStdString(), session = m_context.session](TServerMethods1Client &client) {
-            DataTable rows = client.StokAraGetir(text, session);
-            // The figures the list and the stock detail read as numbers.
-            expectColumns(rows, {{"STOK_STOKNO", CellRead::Integer}, {"DURUM", CellRead::Integer},
-                                 {"KDV", CellRead::Number}, {"FIYAT", CellRead::Number},
-                                 {"LISTEFIYAT1", CellRead::Number}, {"KAMPFIYAT", CellRead::Number},
-                                 {"NETFIYAT", CellRead::Number}, {"KDVDAHIL", CellRead::Number},
-                                 {"K", CellRead::Number}, {"IND1", CellRead::Number},
-                                 {"IND2", CellRead::Number}, {"IND3", CellRead::Number},
-                                 {"IND4", CellRead::Number}, {"RESIM", CellRead::Integer}});
-            return std::make_shared<const DataTable>(std::move(rows));
+            return std::make_shared<const DataTable>(readStockSearch(client, text, session));
         },
         [this](const CallResult<std::shared_ptr<const DataTable>> &result) {
             m_searching = false;
+            m_cancelSearch->setEnabled(false);
             m_context.host.focusSearch();
             if (!result) {
                 // A refusal the server explained (and the user was told) keeps the list.
@@ -169,6 +174,26 @@ void StockListPage::startSearch(const QString &text) {
             setCaption(QStringLiteral("%1=%2").arg(m_table->rowCount()).arg(kCaption));
             windowWidthChanged(window()->width());
         });
+}
+
+// A cancelled search leaves the list as it was; the grid is given back now rather than when
+// the late answer comes, which a newer search may have detached it for again.
+void StockListPage::cancelSearch() {
+    if (!m_searching)
+        return;
+    m_searches.begin();
+    m_searching = false;
+    m_cancelSearch->setEnabled(false);
+    reattachGrid();
+    if (m_context.busy)
+        m_context.busy->stop();
+    m_context.host.setSearchEnabled(true);
+    m_context.host.focusSearch();
+}
+
+void StockListPage::reattachGrid() {
+    if (std::exchange(m_gridDetached, false))
+        m_grid->resumeUpdates();
 }
 
 void StockListPage::setCaption(const QString &caption) { m_context.host.setCaption(this, caption); }

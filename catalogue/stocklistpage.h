@@ -2,10 +2,12 @@
 
 #include "server/datatable.h"
 #include "shell/page.h"
+#include "shell/pageload.h"
 
 #include <memory>
 
 class QMenu;
+class QShortcut;
 
 namespace varnel {
 
@@ -35,6 +37,8 @@ public:
 
 private:
     void startSearch(const QString &text);
+    void cancelSearch();
+    void reattachGrid();
     void clear();
     void chooseCurrentItem();
     void setCaption(const QString &caption);
@@ -43,7 +47,10 @@ private:
     DataGrid *m_grid;
     QMenu *m_contextMenu;
     std::shared_ptr<const DataTable> m_table;
+    QShortcut *m_cancelSearch;
+    LoadSequence m_searches;
     bool m_searching = false;
+    bool m_gridDetached = false;
     bool m_campaignHidden = false;
 };
 

@@ -15,7 +15,10 @@ DataTable readBasket(TServerMethods1Client &client, std::int32_t customer) {
                           {"KDV", CellRead::Number},         {"INDIRIMORANI1", CellRead::Number},
                           {"INDIRIMORANI2", CellRead::Number}, {"INDIRIMORANI3", CellRead::Number},
                           {"INDIRIMORANI4", CellRead::Number}, {"DURUM", CellRead::Integer},
-                          {"KALAN", CellRead::Number}});
+                          {"KALAN", CellRead::Number},       {"BARKOD", CellRead::Text},
+                          {"STOKADI", CellRead::Text},       {"FINISHKOD", CellRead::Text},
+                          {"MARKA", CellRead::Text},         {"MODEL", CellRead::Text},
+                          {"INDIRIMYAZI", CellRead::Text}});
     return lines;
 }
 

@@ -21,6 +21,21 @@ namespace {
 
 std::int32_t whole(double value) { return static_cast<std::int32_t>(std::lround(value)); }
 
+// What the user is told when the server's answer does not say it, or says no.
+const QString kAdded = QStringLiteral("Parça sepete eklendi.");
+const QString kNotAdded = QStringLiteral("Parça sepete eklenemedi !");
+const QString kChanged = QStringLiteral("Sepet satırı güncellendi.");
+const QString kNotChanged = QStringLiteral("Sepet satırı güncellenemedi !");
+
+// Whether basket line `line` holds the quantity and the unit price that were sent.
+bool lineHolds(const DataTable &basket, std::int32_t line, double quantity, double price) {
+    for (std::size_t row = 0; row < basket.rowCount(); ++row)
+        if (whole(cellNumber(basket, row, "SIRANO")) == line)
+            return cellNumber(basket, row, "MIKTAR") == quantity &&
+                   roundToCents(cellNumber(basket, row, "BIRIMFIYAT")) == roundToCents(price);
+    return false;
+}
+
 } // namespace
 
 bool BasketLineEditor::priceEditable() const {
@@ -30,16 +45,7 @@ bool BasketLineEditor::priceEditable() const {
 void BasketLineEditor::chooseFromStockList(const DataTable &stock, std::size_t row) {
     if (row >= stock.rowCount())
         return;
-    // A list whose figures are not numbers is no item to put in the basket.
-    try {
-        expectColumns(stock, {{"STOK_STOKNO", CellRead::Integer}, {"KDV", CellRead::Number},
-                              {"FIYAT", CellRead::Number},       {"KDVDAHIL", CellRead::Number},
-                              {"NETFIYAT", CellRead::Number},    {"K", CellRead::Number},
-                              {"IND1", CellRead::Number},        {"IND2", CellRead::Number},
-                              {"IND3", CellRead::Number},        {"IND4", CellRead::Number}});
-    } catch (...) {
-        return m_context.calls.report(CallResult<NoValue>::failed(std::current_exception()));
-    }
+    // The list's columns were checked when its search was read (readStockSearch).
     const auto stockNumber = static_cast<std::int64_t>(cellNumber(stock, row, "STOK_STOKNO"));
     if (!m_basket.open() && !m_basket.reload())
         return;
@@ -120,8 +126,7 @@ void BasketLineEditor::sendNewLine(const DataTable &source, std::size_t row, dou
         return m_context.calls.report(answer);
     if (answer && *answer == 0) {
         // The server refused the line: say so rather than close as if it were added.
-        showMessage(QStringLiteral("Parça sepete eklenemedi !"), MessageKind::Error,
-                    MessageButton::Ok, MessageFocus::Ok, m_owner);
+        showMessage(kNotAdded, MessageKind::Error, MessageButton::Ok, MessageFocus::Ok, m_owner);
         return;
     }
     // Stored, or not known: the basket read back shows whether the line is there.
@@ -131,19 +136,19 @@ void BasketLineEditor::sendNewLine(const DataTable &source, std::size_t row, dou
     if (!reloaded)
         return m_context.calls.report(answer);
     logFailure(messageOf(answer.error()));
-    if (!m_basket.lineOf(stockNumber))
-        showMessage(QStringLiteral("Parça sepete eklenemedi !"), MessageKind::Error,
-                    MessageButton::Ok, MessageFocus::Ok, m_owner);
+    const bool added = m_basket.lineOf(stockNumber).has_value();
+    showMessage(added ? kAdded : kNotAdded, added ? MessageKind::Information : MessageKind::Error,
+                MessageButton::Ok, MessageFocus::Ok, m_owner);
 }
 
 void BasketLineEditor::sendChangedLine(const DataTable &t, std::size_t row, double quantity,
                                        double price) {
+    const std::int32_t line = whole(cellNumber(t, row, "SIRANO"));
     const auto answer = m_context.calls.whileBusy(
         {m_owner, m_context.busy},
-        [session = m_context.session, quantity, price,
+        [session = m_context.session, quantity, price, line,
          barcode = cellText(t, row, "BARKOD").toStdString(),
          name = cellText(t, row, "STOKADI").toStdString(), vat = whole(cellNumber(t, row, "KDV")),
-         line = whole(cellNumber(t, row, "SIRANO")),
          rates = std::array{cellNumber(t, row, "INDIRIMORANI1"), cellNumber(t, row, "INDIRIMORANI2"),
                             cellNumber(t, row, "INDIRIMORANI3"), cellNumber(t, row, "INDIRIMORANI4")}](
             TServerMethods1Client &client) {
@@ -152,12 +157,25 @@ void BasketLineEditor::sendChangedLine(const DataTable &t, std::size_t row, doub
                                                    line, rates[1], rates[2], rates[3]),
                              "SepetGuncelle2");
         });
+    if (answer.isUnreachable())
+        return m_context.calls.report(answer);
     // The basket is reloaded whatever the server answered: it shows what the server holds.
     const bool reloaded = m_basket.reload(OnFailure::Quiet);
-    if (answer.isUnreachable() || (answer.error() && (!answer.isOutcomeUnknown() || !reloaded)))
+    if (answer && *answer == 1)
+        return;
+    const bool unknown = answer.isOutcomeUnknown();
+    if (answer.error() && (!unknown || !reloaded))
         return m_context.calls.report(answer);
-    if (answer.error())
+    // Refused, or not known: the user is told once what the basket read back holds, so that the
+    // closed dialog promises nothing the basket does not hold.
+    if (unknown)
         logFailure(messageOf(answer.error()));
+    const bool changed = reloaded && lineHolds(*m_basket.table(), line, quantity, price);
+    if (changed && unknown)
+        showMessage(kChanged, MessageKind::Information, MessageButton::Ok, MessageFocus::Ok,
+                    m_owner);
+    else if (!changed)
+        showMessage(kNotChanged, MessageKind::Error, MessageButton::Ok, MessageFocus::Ok, m_owner);
 }
 
 } // namespace varnel

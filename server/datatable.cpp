@@ -238,8 +238,7 @@ void expectAt(const DataTable &table, std::size_t index, CellRead read) {
 
 void expectColumns(const DataTable &table, std::initializer_list<ExpectedColumn> expected) {
     for (const ExpectedColumn &e : expected)
-        if (const auto index = table.columnIndex(e.name))
-            expectAt(table, *index, e.read);
+        expectAt(table, table.requireColumn(e.name), e.read);
 }
 
 void expectColumnAt(const DataTable &table, std::size_t index, CellRead read) {

@@ -91,9 +91,9 @@ struct ExpectedColumn {
     CellRead read;
 };
 
-// Checks that every listed column the table has is of a type its reader takes; a column the
-// table lacks reads as 0 or empty text and passes. Throws DataError naming the first mismatch,
-// so a call's answer is refused before a screen reads it.
+// Checks that every listed column is there and of a type its reader takes. Throws DataError
+// naming the first missing or mismatched column, so a call's answer is refused before a screen
+// reads it: a column left out must not read as 0 in a money column.
 void expectColumns(const DataTable &table, std::initializer_list<ExpectedColumn> expected);
 // The same for a column read by position, which must be there.
 void expectColumnAt(const DataTable &table, std::size_t index, CellRead read);

@@ -53,10 +53,12 @@ void checkToken(const ProvedUser &proved) {
         throw ProtocolError("OturumAc: the server opened a session without a token");
 }
 
-// The text of a failed sign-in call: the error's own, none for an unreachable server.
+// What the user is told of a failed sign-in call before "Bağlantı Kurulamadı !": the server's
+// own message, the program's text for an answer that was lost or unreadable (its detail goes to
+// the failure log), nothing for a server that could not be reached.
 template <class T>
 QString failureText(const CallResult<T> &result) {
-    return result.error() ? messageOf(result.error()) : QString();
+    return result.error() ? ServerCalls::userMessageOf(result.error()) : QString();
 }
 
 } // namespace
@@ -193,15 +195,13 @@ void SignInDialog::onSignIn() {
         return;
     m_running = true;
     m_signIn->setText(QStringLiteral("Bağlanıyor..."));
-    m_signIn->setEnabled(false);
-    m_busy->start();
+    setSigningIn(true);
 
     auto ip = std::make_shared<QString>();
     Async([ip, echoPage = m_app.configuration.echoPage, cancelled = m_cancelled] {
         *ip = externalIp(echoPage, *cancelled);
     }).Await(this, [this, ip] {
         m_signIn->setText(QStringLiteral("Giriş!"));
-        m_busy->stop();
         if (*m_cancelled)
             return;
         lookUpWorkstation(*ip);
@@ -210,9 +210,9 @@ void SignInDialog::onSignIn() {
 
 void SignInDialog::lookUpWorkstation(const QString &ip) {
     if (ip.trimmed().isEmpty()) {
+        setSigningIn(false);
         showMessage(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !"),
                     MessageKind::Error, MessageButton::Ok, MessageFocus::Ok, this);
-        m_signIn->setEnabled(true);
         m_running = false;
         return;
     }
@@ -231,7 +231,6 @@ void SignInDialog::lookUpWorkstation(const QString &ip) {
             return *account;
         },
         [this](CallResult<TSonucBilgisi> account) {
-            m_busy->stop();
             if (*m_cancelled)
                 return;
             if (!account)
@@ -242,12 +241,15 @@ void SignInDialog::lookUpWorkstation(const QString &ip) {
             account->FIcip = workstation.internalIp.toStdString();
             account->FBILGISAYARID = workstation.computerId.toStdString();
             m_session.Kopyala(*account);
-            if (m_session.FVersion != 2)
+            if (m_session.FVersion != 2) {
+                setSigningIn(false);
                 downloadUpdate(this, m_session.FVersion, m_calls);
+            }
             if (!m_session.FVarmi) {
                 openRequestForm(m_app.configuration.webRoot, workstation.computerId);
                 return endProgramHere();
             }
+            setSigningIn(true);
             proveUser(m_name->text(), m_password->text());
         });
 }
@@ -265,7 +267,6 @@ void SignInDialog::proveUser(const QString &name, const QString &password) {
             return proved;
         },
         [this, name, password](CallResult<ProvedUser> proved) {
-            m_busy->stop();
             if (*m_cancelled)
                 return;
             if (!proved)
@@ -285,6 +286,7 @@ void SignInDialog::proveUser(const QString &name, const QString &password) {
             if (m_session.FAKTIF != 1)
                 return wrongUser();
             if (m_session.FMusteriTipi == 1 || m_session.FMusteriTipi == 2) {
+                setSigningIn(false);
                 if (!chooseCustomer(this, m_calls, m_session))
                     return endProgramHere();
             }
@@ -294,6 +296,7 @@ void SignInDialog::proveUser(const QString &name, const QString &password) {
 }
 
 void SignInDialog::cannotConnect(const QString &errorText) {
+    setSigningIn(false);
     if (!errorText.isEmpty())
         showMessage(errorText, MessageKind::Error, MessageButton::Ok, MessageFocus::Ok, this);
     showMessage(QStringLiteral("Bağlantı Kurulamadı !"), MessageKind::Error, MessageButton::Ok,
@@ -302,14 +305,30 @@ void SignInDialog::cannotConnect(const QString &errorText) {
 }
 
 void SignInDialog::wrongUser() {
+    setSigningIn(false);
     showMessage(QStringLiteral("Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !"),
                 MessageKind::Warning, MessageButton::Ok, MessageFocus::Ok, this);
     tryAgain();
 }
 
+// While an attempt runs the boxes and "Giriş" take no input and the busy image and cursor say
+// why; "Vazgeç" stays, to end the program at any time.
+void SignInDialog::setSigningIn(bool on) {
+    const std::initializer_list<QWidget *> inputs{m_name, m_password, m_remember, m_signIn};
+    for (QWidget *input : inputs)
+        input->setEnabled(!on);
+    if (on) {
+        m_busy->start();
+        setCursor(Qt::BusyCursor);
+    } else {
+        m_busy->stop();
+        unsetCursor();
+    }
+}
+
 void SignInDialog::tryAgain() {
     m_running = false;
-    m_signIn->setEnabled(true);
+    setSigningIn(false);
     m_name->selectAll();
     m_name->setFocus();
 }

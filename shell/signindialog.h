@@ -43,6 +43,7 @@ private:
     void onSignIn();
     void lookUpWorkstation(const QString &ip);
     void proveUser(const QString &name, const QString &password);
+    void setSigningIn(bool on);
     void cannotConnect(const QString &errorText);
     void wrongUser();
     void tryAgain();

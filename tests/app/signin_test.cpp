@@ -13,8 +13,11 @@
 #include "ordering/basketpage.h"
 #include "widgets/datagrid.h"
 #include "support/messagebox_answerer.h"
+#include "support/faultproxy.h"
 #include "support/pagefixture.h"
+#include "support/scriptedserver.h"
 #include "support/testserver.h"
+#include "widgets/busyindicator.h"
 #include "widgets/pagetabs.h"
 
 #include <QCheckBox>
@@ -23,12 +26,20 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace varnel;
 
 namespace {
+
+// A loopback port nobody listens on.
+unsigned short closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
 
 // Fills the sign-in dialog once it is up and presses "Giriş"; after a failed attempt (retry
 // state) presses "Vazgeç".
@@ -40,12 +51,17 @@ public:
         m_timer.start();
     }
     bool cancelledAfterRetry = false;
+    // Seen while the attempt ran: the busy image shown and the boxes taking no input.
+    bool busySeen = false;
+    // Seen in the retry state: the busy image gone and the boxes taking input again.
+    bool idleAfter = false;
 
 private:
     void look() {
         auto *dialog = qobject_cast<SignInDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
+        const auto *busy = dialog->findChild<BusyIndicator *>();
         if (!m_pressed) {
             dialog->nameBox()->setText(m_name);
             dialog->passwordBox()->setText(m_password);
@@ -54,7 +70,13 @@ private:
         } else if (dialog->signInButton()->isEnabled() &&
                    dialog->signInButton()->text() == QStringLiteral("Giriş!")) {
             cancelledAfterRetry = true;
+            idleAfter = !busy->running() && dialog->nameBox()->isEnabled() &&
+                        dialog->passwordBox()->isEnabled();
             dialog->cancelButton()->click();
+        } else if (!dialog->signInButton()->isEnabled()) {
+            busySeen = busySeen || (busy->running() && !dialog->nameBox()->isEnabled() &&
+                                    !dialog->passwordBox()->isEnabled() &&
+                                    dialog->cursor().shape() == Qt::BusyCursor);
         }
     }
     QString m_name, m_password;
@@ -85,6 +107,12 @@ class SignInTest : public QObject {
         if (cancelled)
             *cancelled = driver.cancelledAfterRetry;
         return up;
+    }
+
+    // A server of the test's making that answers every call with `answer`.
+    static std::unique_ptr<test::ScriptedServer> answering(std::string answer) {
+        return std::make_unique<test::ScriptedServer>(
+            [answer](const std::string &) { return answer; });
     }
 
 private slots:
@@ -127,6 +155,63 @@ private slots:
         QVERIFY(remembered.has_value());
         QCOMPARE(remembered->name, QStringLiteral("PASIF"));
         QCOMPARE(remembered->password, QStringLiteral("1234"));
+    }
+
+    // A sign-in whose answer is lost, cut or unreadable is told in the program's Turkish texts
+    // (the detail goes to the failure log); while it runs the busy image and cursor show and
+    // the boxes take no input, and afterwards they take it again.
+    void failuresAreToldInTurkish() {
+        registerFor("BAYI");
+        using Fault = test::FaultProxy::Fault;
+        const QString failed = QStringLiteral("Bağlantı Kurulamadı !");
+        const struct {
+            const char *name;
+            const char *method; // spoiled by the proxy in front of the real server
+            test::FaultProxy::Rule rule;
+            std::string scripted; // else every call is answered with these bytes
+            QStringList told;
+        } cases[] = {
+            {"sign-in answer dropped", "OturumAc", {Fault::DropAnswer}, {},
+             {kNoValidAnswer, failed}},
+            {"sign-in answer held, then cut", "OturumAc", {Fault::Stall}, {},
+             {kNoValidAnswer, failed}},
+            // The token, the answer's first slot, one character too long.
+            {"session token malformed", "OturumAc",
+             {Fault::Rewrite, "{\"result\":[\"", "{\"result\":[\"0"}, {},
+             {kNoValidAnswer, failed}},
+            {"workstation answer dropped", "BuyukGetir", {Fault::DropAnswer}, {},
+             {kNoValidAnswer, failed}},
+            {"HTML 500", "", {},
+             test::ScriptedServer::http("<html>Internal Server Error</html>", 500),
+             {kNoValidAnswer, failed}},
+            {"server cannot be reached", "", {}, {}, {failed}},
+        };
+        for (const auto &c : cases) {
+            const QByteArray name(c.name);
+            QDir(settingsFolder()).removeRecursively();
+            test::FaultProxy proxy(m_server->port(), std::chrono::milliseconds(600));
+            if (*c.method)
+                proxy.spoil(c.method, c.rule);
+            const auto scripted = answering(c.scripted);
+            unsigned short port = proxy.port();
+            if (!c.scripted.empty())
+                port = scripted->port();
+            else if (!*c.method)
+                port = closedPort();
+            AppContext app = test::loopbackContext(port, m_server->webPort());
+            test::MessageBoxAnswerer answerer;
+            MainWindow window(app);
+            SignInDriver driver("BAYI", "1234");
+            QVERIFY2(!window.start(), name);
+            QVERIFY2(driver.cancelledAfterRetry, name);
+            QVERIFY2(answerer.texts() == c.told,
+                     name + ": " + answerer.texts().join(" | ").toUtf8());
+            for (const test::SeenMessage &message : answerer.seen())
+                QVERIFY2(message.caption == QStringLiteral("Hata"), name);
+            QVERIFY2(driver.idleAfter, name);
+            if (c.rule.fault == Fault::Stall)
+                QVERIFY2(driver.busySeen, name);
+        }
     }
 
     void dealerOfKind3SeesTheWholeWindowWithoutReports() {

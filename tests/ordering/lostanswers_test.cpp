@@ -6,6 +6,7 @@
 
 #include "appserver/store/stores.h"
 #include "core/formats.h"
+#include "catalogue/stockanswer.h"
 #include "catalogue/stockdetaildialog.h"
 #include "ordering/basket.h"
 #include "ordering/basketlineeditor.h"
@@ -47,32 +48,8 @@ enum class Action {
     OrderAfterLateMark, // sends the marked line; the other is marked while the user confirms
     MarkAndOrder, // ticks the unmarked line, then sends
     DeleteLine,  // deletes the first line
-    AddPart,     // puts part 3 into the basket through the stock detail dialog
+    AddPart,     // puts a searched part into the basket through the stock detail dialog
 };
-
-// Part 3 as the stock list has it, with the columns putting it into the basket reads.
-DataTable partThree() {
-    DataTable t;
-    const struct {
-        const char *name;
-        ColumnType type;
-    } columns[] = {{"STOK_STOKNO", ColumnType::Int32}, {"BARKOD", ColumnType::String},
-                   {"ADI", ColumnType::String},        {"KDV", ColumnType::Float64},
-                   {"FIYAT", ColumnType::Float64},     {"KDVDAHIL", ColumnType::Float64},
-                   {"NETFIYAT", ColumnType::Float64},  {"K", ColumnType::Int32}};
-    for (const auto &c : columns)
-        t.addColumn(c.name, c.type);
-    const std::size_t row = t.appendRow();
-    t.setInteger(row, 0, 3);
-    t.setText(row, 1, "");
-    t.setText(row, 2, "");
-    t.setNumber(row, 3, 20);
-    t.setNumber(row, 4, 100);
-    t.setNumber(row, 5, 120);
-    t.setNumber(row, 6, 100);
-    t.setInteger(row, 7, 0);
-    return t;
-}
 
 // A fault for the first call and every resend of it.
 test::FaultProxy::Rule dropEvery(Fault fault) {
@@ -108,6 +85,18 @@ class LostAnswersTest : public QObject {
         client.SepetSecimGuncelle(m_secondLine, 0);
     }
     std::int32_t m_secondLine = 0;
+
+    // A stock search as the stock list has it, and a row of a part the basket does not hold.
+    std::pair<DataTable, std::size_t> partToAdd() {
+        const auto connection = m_dealer->connection();
+        TServerMethods1Client client(*connection);
+        DataTable stock = readStockSearch(client, "FREN", m_dealer->session);
+        const std::size_t part = stock.requireColumn("STOK_STOKNO");
+        for (std::size_t row = 0; row < stock.rowCount(); ++row)
+            if (stock.integer(row, part) != 1 && stock.integer(row, part) != 6)
+                return {std::move(stock), row};
+        return {DataTable(), 0};
+    }
 
     std::size_t serverLines() {
         return TServerMethods1Client(*m_dealer->connection()).SepetVer2(m_dealer->session.FCARINO).rowCount();
@@ -168,12 +157,19 @@ private slots:
              {Fault::DropAnswer}, "Satır silindi !", 0, 1},
             {"line deleted, answered 2", Action::DeleteLine, "SepetSatirSil",
              {Fault::Rewrite, "[1]", "[2]"}, "Satır silindi !", 0, 1},
+            // Sent again with its key, the add gets the server's first answer: added, as when
+            // nothing went wrong.
             {"part added, answer dropped", Action::AddPart, "SepetEkle2", {Fault::DropAnswer}, "",
              0, 3},
             {"part added, answered 2", Action::AddPart, "SepetEkle2", {Fault::Rewrite, "[1]", "[2]"},
              "", 0, 3},
             {"part added, server stalls past the timeout", Action::AddPart, "SepetEkle2",
              {Fault::Stall}, "", 0, 3},
+            {"part added, request reaches the server after the client's wait", Action::AddPart,
+             "SepetEkle2", {Fault::DelayRequest}, "", 0, 3},
+            // No answer after every resend: the basket read back tells.
+            {"part added, every answer lost", Action::AddPart, "SepetEkle2",
+             dropEvery(Fault::DropAnswer), "Parça sepete eklendi.", 0, 3},
         };
         for (const auto &c : cases) {
             const QByteArray name(c.name);
@@ -244,9 +240,12 @@ private slots:
                 });
                 detail.start();
                 const PageContext context = f.context();
-                BasketLineEditor(context, page->basket(), page).chooseFromStockList(partThree(), 0);
+                const auto [stock, row] = partToAdd();
+                QVERIFY2(row < stock.rowCount(), name);
+                BasketLineEditor(context, page->basket(), page).chooseFromStockList(stock, row);
                 QVERIFY2(!detail.isActive(), name);
-                QVERIFY2(page->basket().lineOf(3), name); // the line the server stored is shown
+                const std::int64_t part = stock.integer(row, stock.requireColumn("STOK_STOKNO"));
+                QVERIFY2(page->basket().lineOf(part), name); // the line the server stored is shown
                 break;
             }
             case Action::DeleteLine:

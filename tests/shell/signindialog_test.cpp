@@ -197,12 +197,11 @@ private slots:
             << QString();
         QTest::newRow("active session without a token")
             << registered << oturumAc("", granted(4711)) << both
-            << QStringList{"OturumAc: the server opened a session without a token",
-                           kNoConnection}
+            << QStringList{kNoValidAnswer, kNoConnection}
             << Outcome::Retry << false << QString();
         QTest::newRow("malformed token")
             << registered << oturumAc("abc\\r\\nX: 1", granted(4711)) << both
-            << QStringList{"OturumAc: the session token is malformed", kNoConnection}
+            << QStringList{kNoValidAnswer, kNoConnection}
             << Outcome::Retry << false << QString();
         // The update is offered before the password is proved, and the sign-in goes on.
         QTest::newRow("older program version")
