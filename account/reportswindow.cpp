@@ -1,5 +1,7 @@
 #include "reportswindow.h"
 
+#include "accountreads.h"
+
 #include "server/transferobjects.h"
 #include "shell/datedialog.h"
 #include "shell/servercall.h"
@@ -95,18 +97,11 @@ void ReportsWindow::showReport() {
     DataGrid *grid = orders ? m_orders : m_stock;
     // The dates go as they are chosen; the server reads a reversed range as it likes.
     auto answer = m_calls.whileBusy(
-        {this, nullptr}, [orders, session = m_session, from = dayCount(m_first->date()),
-                          to = dayCount(m_second->date())](TServerMethods1Client &client) {
-            DataTable rows = orders ? client.RaporAlinanSiparisler(session, from, to)
-                                    : client.RaporEnCokSatilanStoklar(session, from, to);
-            if (orders)
-                expectColumns(rows, {{"TUTAR", CellRead::Number}, {"SATICIADI", CellRead::Text}});
-            else
-                expectColumns(rows, {{"MIKTAR", CellRead::Number},
-                                     {"NETTUTAR", CellRead::Number},
-                                     {"TLVERGI", CellRead::Number},
-                                     {"TUTAR", CellRead::Number}});
-            return std::make_shared<const DataTable>(std::move(rows));
+        {this, nullptr},
+        [report = orders ? Report::OrdersTaken : Report::StockSold, session = m_session,
+         from = dayCount(m_first->date()),
+         to = dayCount(m_second->date())](TServerMethods1Client &client) {
+            return readReport(client, report, session, from, to);
         });
     grid->setTable(answer ? *answer : std::make_shared<const DataTable>());
     grid->applyWeightedLayout(width());

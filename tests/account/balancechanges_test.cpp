@@ -165,10 +165,13 @@ class BalanceChangesTest : public QObject {
         BalancesView view(s.calls, s.session, 7, BalancesView::Opening::Tab);
         view.resize(1200, 700);
         view.show();
-        QVERIFY(view.reload());
+        QSignalSpy loaded(&view, &BalancesView::loaded);
+        view.reload();
+        QTRY_COMPARE(loaded.size(), 1);
+        QVERIFY(loaded.first().first().toBool());
         QVERIFY(view.grid()->selectSourceRow(0));
         // The server gives no footer for the order: one request, the labels stay empty.
-        QCOMPARE(balances.footers.load(), 1);
+        QTRY_COMPARE(balances.footers.load(), 1);
         QCOMPARE(view.footer()->detailLabel("_sipdurun")->text(), QString());
         QCOMPARE(view.findChild<QLabel *>("vergil")->text(), QStringLiteral("20,00")); // the line's own
 
