@@ -53,7 +53,8 @@ const std::vector<AnswerShape> &accountAnswerShapes() {
          {{"TOPLAM", N}, {"TOPLAMINDIRIM", N}, {"MATRAH", N}, {"KDVTUTAR", N}, {"KDVDAHIL", N}}},
         {"Tahsilat", {{"Tutar", N}}},
         {"RaporAlinanSiparisler", {{"TUTAR", N}, {"SATICIADI", T}}},
-        {"RaporEnCokSatilanStoklar", {{"MIKTAR", N}, {"NETTUTAR", N}, {"TLVERGI", N}, {"TUTAR", N}}},
+        {"RaporEnCokSatilanStoklar",
+         {{"MIKTAR", N}, {"NETTUTAR", N}, {"TLVERGI", N}, {"TUTAR", N}}},
     };
     return shapes;
 }

@@ -170,11 +170,10 @@ void BalancesView::reload() {
 }
 
 bool BalancesView::readBack() {
-    const auto lines = m_calls.whileBusy(
-        {this, m_footer->busy()},
-        [customer = m_session.FCARINO](TServerMethods1Client &c) {
-            return readBalanceLines(c, customer);
-        });
+    const auto lines = m_calls.whileBusy({this, m_footer->busy()},
+                                         [customer = m_session.FCARINO](TServerMethods1Client &c) {
+                                             return readBalanceLines(c, customer);
+                                         });
     m_calls.report(lines);
     if (!lines)
         return false;

@@ -97,10 +97,9 @@ void ReportsWindow::showReport() {
     DataGrid *grid = orders ? m_orders : m_stock;
     // The dates go as they are chosen; the server reads a reversed range as it likes.
     auto answer = m_calls.whileBusy(
-        {this, nullptr},
-        [report = orders ? Report::OrdersTaken : Report::StockSold, session = m_session,
-         from = dayCount(m_first->date()),
-         to = dayCount(m_second->date())](TServerMethods1Client &client) {
+        {this, nullptr}, [report = orders ? Report::OrdersTaken : Report::StockSold,
+                          session = m_session, from = dayCount(m_first->date()),
+                          to = dayCount(m_second->date())](TServerMethods1Client &client) {
             return readReport(client, report, session, from, to);
         });
     grid->setTable(answer ? *answer : std::make_shared<const DataTable>());

@@ -152,8 +152,8 @@ void downloadPdf(const ServerCalls &calls, QWidget *owner, PageLoadParts parts,
             if (!answer)
                 return finish(false);
             const Bytes &bytes = answer->first;
-            QByteArray data = QByteArray::fromRawData(
-                reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+            QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char *>(bytes.data()),
+                                                      qsizetype(bytes.size()));
             QBuffer stream(&data);
             stream.open(QIODevice::ReadOnly);
             const PdfOutcome written = writePdf(path, stream, answer->second);

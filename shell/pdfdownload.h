@@ -66,8 +66,7 @@ using PdfDone = std::function<void(bool saved)>;
 // viewer; then `done`. Every failure is told in a message. `owner` may be closed meanwhile:
 // its answer is then dropped, nothing is saved and `done` is not called.
 void downloadPdf(const ServerCalls &calls, QWidget *owner, PageLoadParts parts,
-                 const QString &folder, const QString &fileName, PdfCall call,
-                 PdfDone done = {});
+                 const QString &folder, const QString &fileName, PdfCall call, PdfDone done = {});
 
 // A report the server renders, by its number (the customer selection's report menu): saved as
 // reportFileName(report, customer) and opened. `session`'s user is sent as the requester.

@@ -5,9 +5,9 @@
 #include "account/accountreads.h"
 #include "account/orderdetailwindow.h"
 #include "appserver/store/stores.h"
-#include "core/formats.h"
 #include "server/errors.h"
 #include "server/servermethods1client.h"
+#include "shell/datedialog.h"
 #include "shell/servercall.h"
 #include "support/demoorder.h"
 #include "support/pagefixture.h"
@@ -58,6 +58,12 @@ class AccountAnswersTest : public QObject {
                                return readReport(c, kind, salesperson, today, today)->rowCount();
                            }};
         };
+        const auto invoice = [=, id = m_invoice](bool totals) {
+            return Reading{"BAYI4", [=](TServerMethods1Client &c) {
+                               const Invoice read = readInvoice(c, documents, id);
+                               return (totals ? read.totals : read.lines)->rowCount();
+                           }};
+        };
         return {
             {"OncekiSiparisler",
              {"BAYI", [=](auto &c) { return readPreviousOrders(c, dealer)->rowCount(); }}},
@@ -72,18 +78,11 @@ class AccountAnswersTest : public QObject {
              {"BAYI", [=](auto &c) { return readOrderMovements(c, dealer, 0)->rowCount(); }}},
             {"CariEkstreVer",
              {"BAYI4", [=](auto &c) { return readStatement(c, documents)->rowCount(); }}},
-            {"FaturaGetir",
-             {"BAYI4",
-              [=, id = m_invoice](auto &c) {
-                  return readInvoice(c, documents, id).lines->rowCount();
-              }}},
-            {"FaturaAltGetir",
-             {"BAYI4",
-              [=, id = m_invoice](auto &c) {
-                  return readInvoice(c, documents, id).totals->rowCount();
-              }}},
+            {"FaturaGetir", invoice(false)},
+            {"FaturaAltGetir", invoice(true)},
             {"Tahsilat",
-             {"BAYI4", [id = m_collection](auto &c) { return readCollection(c, id).rows->rowCount(); }}},
+             {"BAYI4",
+              [id = m_collection](auto &c) { return readCollection(c, id).rows->rowCount(); }}},
             {"RaporAlinanSiparisler", report(Report::OrdersTaken)},
             {"RaporEnCokSatilanStoklar", report(Report::StockSold)},
         };

@@ -227,12 +227,13 @@ class DocumentsEndToEndTest : public QObject {
         const QString folder = m_folder.filePath(QStringLiteral("Belgeler"));
         const QDate day(2026, 11, 30);
         QWidget owner;
-        const auto report = [&](std::int32_t number, std::int32_t customer) {
+        const auto report = [&](std::int32_t number, std::int32_t customer) -> std::optional<bool> {
             std::optional<bool> saved;
             openServerReport(around.calls, &owner, {}, around.session, number, customer,
                              QStringLiteral("."), day, day, folder,
                              [&saved](bool done) { saved = done; });
-            QTest::qWaitFor([&saved] { return saved.has_value(); }, 15000);
+            if (!QTest::qWaitFor([&saved] { return saved.has_value(); }, 15000))
+                return std::nullopt;
             return saved;
         };
         QCOMPARE(report(6, 1), std::optional<bool>(true));

@@ -82,7 +82,8 @@ std::optional<bool> download(const ServerCalls &calls, const QString &folder, st
             return client.SAnalPosPdfVer(serial, count);
         },
         [&saved](bool done) { saved = done; });
-    QTest::qWaitFor([&saved] { return saved.has_value(); }, 15000);
+    if (!QTest::qWaitFor([&saved] { return saved.has_value(); }, 15000))
+        return std::nullopt;
     return saved;
 }
 

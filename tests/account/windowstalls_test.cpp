@@ -34,6 +34,14 @@ namespace {
 
 constexpr std::chrono::milliseconds kStall{1500};
 
+// A stall of the answer and of the one resend a read gets when its kept-alive connection
+// closes unanswered.
+test::FaultProxy::Rule stalled() {
+    test::FaultProxy::Rule rule(Fault::Stall);
+    rule.times = 2;
+    return rule;
+}
+
 // The longest time between two ticks of a 50 ms timer: how long the event loop was held.
 class LoopWatch {
   public:
@@ -153,7 +161,8 @@ class WindowStallsTest : public QObject {
         QFETCH(int, window);
         QFETCH(QString, method);
         QFETCH(bool, escape);
-        m_proxy->spoil(method.toStdString(), test::FaultProxy::Rule(Fault::Stall));
+        const int before = m_proxy->requests(method.toStdString());
+        m_proxy->spoil(method.toStdString(), stalled());
         bool escaped = false;
         QTimer user;
         user.setSingleShot(true);
@@ -183,12 +192,12 @@ class WindowStallsTest : public QObject {
         open(Window(window));
         const qint64 openFor = clock.elapsed();
         QVERIFY(!overdue);
-        QCOMPARE(m_proxy->requests(method.toStdString()), 1);
+        QVERIFY(m_proxy->requests(method.toStdString()) > before);
         if (escape) {
             QVERIFY(escaped);
             QVERIFY2(openFor < kStall.count(), qPrintable(QString::number(openFor)));
             // The stalled answer comes after its window is gone: dropped, nothing told.
-            QTest::qWait(int(kStall.count()) + 500);
+            QTest::qWait(2 * int(kStall.count()) + 500);
             QCOMPARE(m_told, QStringList());
         } else {
             QVERIFY2(openFor >= kStall.count() - 100, qPrintable(QString::number(openFor)));
@@ -205,17 +214,18 @@ class WindowStallsTest : public QObject {
                                                    BalancesView::Opening::Tab);
         view->resize(1200, 700);
         view->show();
-        m_proxy->spoil("SiparisAytintisiDip", test::FaultProxy::Rule(Fault::Stall));
+        const int before = m_proxy->requests("SiparisAytintisiDip");
+        m_proxy->spoil("SiparisAytintisiDip", stalled());
         QSignalSpy loaded(view.get(), &BalancesView::loaded);
         LoopWatch watch;
         view->reload();
         QTRY_COMPARE(loaded.size(), 1);
         QVERIFY(loaded.first().first().toBool());
         QVERIFY(view->grid()->selectSourceRow(view->table()->rowCount() - 1));
-        QTRY_COMPARE(m_proxy->requests("SiparisAytintisiDip"), 1);
+        QTRY_VERIFY(m_proxy->requests("SiparisAytintisiDip") > before);
         QTest::qWait(300);
         view.reset(); // gone while its footer call hangs
-        QTest::qWait(int(kStall.count()) + 500);
+        QTest::qWait(2 * int(kStall.count()) + 500);
         QCOMPARE(m_told, QStringList());
         QVERIFY2(watch.longest() < 200, qPrintable(QString::number(watch.longest())));
     }

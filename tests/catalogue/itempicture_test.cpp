@@ -37,7 +37,8 @@ std::optional<bool> loadPicture(const ServerCalls &calls, int stockNumber,
                                 StockDetailDialog &dialog) {
     std::optional<bool> shown;
     loadServerPicture(calls, stockNumber, dialog, [&shown](bool done) { shown = done; });
-    QTest::qWaitFor([&shown] { return shown.has_value(); }, 15000);
+    if (!QTest::qWaitFor([&shown] { return shown.has_value(); }, 15000))
+        return std::nullopt;
     return shown;
 }
 

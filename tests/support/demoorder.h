@@ -12,8 +12,8 @@
 namespace varnel::test {
 
 inline std::optional<std::int32_t> placeDemoOrder(store::Stores &stores,
-                                                  const TSonucBilgisi &dealer,
-                                                  double quantity = 1, double unitPrice = 50) {
+                                                  const TSonucBilgisi &dealer, double quantity = 1,
+                                                  double unitPrice = 50) {
     store::BasketLineValues line;
     line.quantity = quantity;
     line.unitPrice = unitPrice;

@@ -15,7 +15,7 @@
 namespace varnel::test {
 
 class ReshapingProxy {
-public:
+  public:
     enum class Change { Remove, Retype };
 
     explicit ReshapingProxy(unsigned short serverPort) : m_serverPort(serverPort) {}
@@ -61,7 +61,7 @@ public:
         return out;
     }
 
-private:
+  private:
     std::string answer(const ScriptedServer::Request &request) {
         namespace http = boost::beast::http;
         const std::string verb = request.head.substr(0, request.head.find(' '));
@@ -73,8 +73,8 @@ private:
         const std::string called = target.substr(target.rfind('/') + 1);
         if (!m_method.empty() && called == m_method && answered.status == 200) {
             const DataTable table = wire::decodeTableAnswer(answered.body);
-            answered.body = "{\"result\":[" +
-                            wire::encodeTable(reshaped(table, m_column, m_change)) + "]}";
+            answered.body =
+                "{\"result\":[" + wire::encodeTable(reshaped(table, m_column, m_change)) + "]}";
         }
         return ScriptedServer::http(answered.body, int(answered.status));
     }
