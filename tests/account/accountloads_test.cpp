@@ -100,9 +100,13 @@ class AccountLoadsTest : public QObject {
             reports.tabs()->setCurrentIndex(tab);
             DataGrid *grid = tab == 0 ? reports.ordersGrid() : reports.stockGrid();
             reports.showButton()->click();
+            QVERIFY(!reports.showButton()->isEnabled()); // while the report loads
+            QTRY_VERIFY(reports.showButton()->isEnabled());
             QVERIFY(grid->model()->rowCount() > 0);
             around.pointAt(closedPort());
             reports.showButton()->click();
+            // The connection is tried for 5 s.
+            QTRY_VERIFY_WITH_TIMEOUT(reports.showButton()->isEnabled(), 15000);
             QCOMPARE(answerer.texts(), QStringList{kCannotConnect});
             QCOMPARE(grid->model()->rowCount(), 0);
             QCOMPARE(grid->footerText(QStringLiteral("TUTAR")), QStringLiteral("0,00"));

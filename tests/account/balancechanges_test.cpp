@@ -53,6 +53,9 @@ struct FakeBalances {
         const auto tutar = add("TUTAR", ColumnType::Float64);
         const auto barkod = add("BARKOD", ColumnType::String);
         const auto vergi = add("VERGITUTARI", ColumnType::Float64);
+        const auto oran = add("INDIRIMORANI1", ColumnType::Float64);
+        const auto indirim = add("INDIRIMTUTAR", ColumnType::Float64);
+        const auto teslim = add("TESLIMEDILEN", ColumnType::Float64);
         const std::lock_guard lock(mutex);
         if (closed)
             return wire::encodeTable(t);
@@ -66,6 +69,9 @@ struct FakeBalances {
         t.setNumber(r, fiyat, price);
         t.setNumber(r, tutar, 100);
         t.setNumber(r, vergi, 20);
+        t.setNumber(r, oran, 0);
+        t.setNumber(r, indirim, 0);
+        t.setNumber(r, teslim, 5 - remaining);
         t.setText(r, barkod, "0986494123");
         return wire::encodeTable(t);
     }

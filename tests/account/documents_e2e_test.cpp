@@ -317,6 +317,7 @@ class DocumentsEndToEndTest : public QObject {
                 QCOMPARE(w->windowTitle(), QStringLiteral("Raporlar"));
                 QCOMPARE(w->firstDate()->date(), QDate::currentDate());
                 w->showButton()->click(); // today as both dates
+                QTRY_VERIFY(w->showButton()->isEnabled());
                 DataGridModel *orders = w->ordersGrid()->model();
                 for (int r = 0; r < orders->rowCount(); ++r) {
                     groupRowsShown += orders->isGroupRow(r);
@@ -326,6 +327,7 @@ class DocumentsEndToEndTest : public QObject {
                 orderFooter = w->ordersGrid()->footerText("TUTAR");
                 w->tabs()->setCurrentIndex(1);
                 w->showButton()->click();
+                QTRY_VERIFY(w->showButton()->isEnabled());
                 stockRows = w->stockGrid()->model()->rowCount();
                 stockFooter = w->stockGrid()->footerText("MIKTAR");
             },
