@@ -14,10 +14,12 @@
 #include "support/faultproxy.h"
 #include "support/pagefixture.h"
 #include "support/testserver.h"
+#include "support/windowloads.h"
 #include "widgets/datagrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -76,7 +78,7 @@ class WindowStallsTest : public QObject {
     std::optional<test::FaultProxy> m_proxy;
     QStringList m_told;
     std::optional<test::PageSurroundings> m_dealerSide, m_documentsSide;
-    std::int32_t m_order = 0, m_invoice = 0, m_collection = 0;
+    std::int32_t m_order = 0, m_invoice = 0, m_collection = 0, m_cardPayment = 0;
 
     // Opens the window and returns when it is closed.
     void open(Window window) {
@@ -127,8 +129,11 @@ class WindowStallsTest : public QObject {
                 m_invoice = id;
             if (kind == "Tahsilat" && !m_collection)
                 m_collection = id;
+            if (kind == "Tahsilat" && !m_cardPayment &&
+                stores.documents.cardSerial(documents.FCARINO, id))
+                m_cardPayment = id;
         }
-        QVERIFY(m_invoice && m_collection);
+        QVERIFY(m_invoice && m_collection && m_cardPayment);
     }
 
     void init() {
@@ -203,6 +208,28 @@ class WindowStallsTest : public QObject {
             QVERIFY2(openFor >= kStall.count() - 100, qPrintable(QString::number(openFor)));
             QCOMPARE(m_told, QStringList{kNoValidAnswer});
         }
+        QVERIFY2(watch.longest() < 200, qPrintable(QString::number(watch.longest())));
+    }
+
+    // "PDF Al" downloads the receipt in the background: a download that hangs holds neither
+    // the window nor its closing, and the late receipt is neither saved nor told.
+    void stalledReceiptDownload() {
+        test::PageSurroundings &documents = *m_documentsSide;
+        auto window = std::make_unique<CollectionWindow>(documents.calls);
+        window->load(m_cardPayment);
+        window->show();
+        QTRY_VERIFY(!test::stillLoading(window.get()));
+        QVERIFY(!window->pdfButton()->isHidden());
+        const int before = m_proxy->requests("SAnalPosPdfVer");
+        m_proxy->spoil("SAnalPosPdfVer", stalled());
+        LoopWatch watch;
+        window->pdfButton()->click();
+        QVERIFY(!window->pdfButton()->isEnabled()); // no second download meanwhile
+        QTRY_VERIFY(m_proxy->requests("SAnalPosPdfVer") > before);
+        QVERIFY(test::stillLoading(window.get()));
+        window.reset(); // closed while the download hangs
+        QTest::qWait(2 * int(kStall.count()) + 500);
+        QCOMPARE(m_told, QStringList());
         QVERIFY2(watch.longest() < 200, qPrintable(QString::number(watch.longest())));
     }
 
