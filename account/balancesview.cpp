@@ -1,5 +1,6 @@
 #include "balancesview.h"
 
+#include "accountreads.h"
 #include "balancedialogs.h"
 #include "ordercolumns.h"
 #include "orderdetailwindow.h"
@@ -9,7 +10,7 @@
 #include "ordering/baskettotals.h"
 #include "shell/excelsave.h"
 #include "shell/messagedialog.h"
-#include "shell/servercall.h"
+#include "shell/pageload.h"
 #include "widgets/datagrid.h"
 #include "widgets/statusicons.h"
 
@@ -142,34 +143,46 @@ void BalancesView::openModal(const ServerCalls &calls, const TSonucBilgisi &sess
         new BalancesView(calls, session, session.FCARINO, Opening::PreviousOrders, &window);
     layout->addWidget(view);
     connect(view->footer()->closeButton(), &QPushButton::clicked, &window, &QDialog::accept);
+    // No window stays open empty: a failed load closes it, then the message tells why.
+    connect(view, &BalancesView::loaded, &window, [&window](bool ok) {
+        if (!ok)
+            window.reject();
+    });
     view->reload();
     placeOnScreen(&window, parent);
     window.exec();
 }
 
-bool BalancesView::reload() {
-    auto lines = m_calls.onMain([customer = m_session.FCARINO](TServerMethods1Client &c) {
-        DataTable t = c.BakiyelerVer2(customer);
-        expectColumns(t, {{"STOK_STOKNO", CellRead::Integer},
-                          {"SIRANO", CellRead::Integer},
-                          {"STOKHAR_NO", CellRead::Integer},
-                          {"IDNO", CellRead::Integer},
-                          {"MIKTAR", CellRead::Number},
-                          {"KALAN", CellRead::Number},
-                          {"BIRIMFIYAT", CellRead::Number},
-                          {"INDIRIMORANI1", CellRead::Number},
-                          {"TUTAR", CellRead::Number},
-                          {"INDIRIMTUTAR", CellRead::Number},
-                          {"VERGITUTARI", CellRead::Number}});
-        return t;
-    });
+void BalancesView::reload() {
+    PageLoadParts parts;
+    parts.busy = m_footer->busy();
+    parts.sequence = &m_loads;
+    runPageLoad(
+        m_calls, this, std::move(parts),
+        [customer = m_session.FCARINO](TServerMethods1Client &c) {
+            return readBalanceLines(c, customer);
+        },
+        [this](const CallResult<SharedTable> &lines) {
+            if (lines)
+                showLines(*lines); // else the list keeps what it showed
+            emit loaded(bool(lines));
+        });
+}
+
+bool BalancesView::readBack() {
+    const auto lines = m_calls.whileBusy({this, m_footer->busy()},
+                                         [customer = m_session.FCARINO](TServerMethods1Client &c) {
+                                             return readBalanceLines(c, customer);
+                                         });
+    m_calls.report(lines);
     if (!lines)
-        return false; // the list keeps what it showed
-    showLines(std::make_shared<const DataTable>(std::move(*lines)));
+        return false;
+    showLines(*lines);
     return true;
 }
 
 void BalancesView::showLines(std::shared_ptr<const DataTable> lines) {
+    m_detailLoads.begin(); // the details asked for before belong to the list before
     m_lines = std::move(lines);
     m_footer->showDetails(std::nullopt, false); // until a line gets the focus
     m_footer->showTotals(sumAllLines(*m_lines));
@@ -182,10 +195,17 @@ void BalancesView::showFocusedDetails() {
     if (!m_lines || row < 0)
         return;
     const auto order = std::int32_t(cellNumber(*m_lines, std::size_t(row), "IDNO"));
-    const auto details = m_calls.onMain(
-        [order](TServerMethods1Client &c) { return c.SiparisAytintisiDip(0, order); });
-    if (details)
-        m_footer->showDetails(*details, false);
+    // In the background: a slow server never holds the list; the focus moved on meanwhile
+    // drops this answer.
+    PageLoadParts parts;
+    parts.sequence = &m_detailLoads;
+    runPageLoad(
+        m_calls, this, std::move(parts),
+        [order](TServerMethods1Client &c) { return readOrderFooter(c, order); },
+        [this](const CallResult<std::optional<TSiparisDipAyrinti>> &details) {
+            if (details)
+                m_footer->showDetails(*details, false);
+        });
 }
 
 bool BalancesView::eventFilter(QObject *watched, QEvent *event) {
@@ -212,10 +232,10 @@ bool BalancesView::sendChange(const std::function<std::int32_t(TServerMethods1Cl
     if (answer.isUnreachable() || (answer.error() && !answer.isOutcomeUnknown())) {
         m_calls.report(answer);
         if (!answer.isUnreachable())
-            reload();
+            readBack();
         return false;
     }
-    const bool reloaded = reload();
+    const bool reloaded = readBack();
     bool changed = false;
     if (answer) {
         changed = *answer > 0;

@@ -2,6 +2,7 @@
 
 #include "server/datatable.h"
 #include "server/transferobjects.h"
+#include "shell/pageload.h"
 
 #include <QWidget>
 
@@ -41,12 +42,17 @@ class BalancesView : public QWidget {
     OrderFooterPanel *footer() const { return m_footer; }
     const std::shared_ptr<const DataTable> &table() const { return m_lines; }
 
-    // Reads the balance lines again; false when that failed (told).
-    bool reload();
+    // Reads the balance lines again in the background behind the busy image; then loaded(),
+    // false when that failed (told; the list keeps what it showed).
+    void reload();
+    // The footer details of the focused line's order, read in the background.
     void showFocusedDetails();
     void onDeleteBalance(); // "Bakiyeyi Sil"
     void onChangeBalance(); // "Bakiye Değiştir"
     void onChangePrice();   // "Fiyat Değiştir"
+
+  signals:
+    void loaded(bool ok);
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -57,6 +63,8 @@ class BalancesView : public QWidget {
     bool sendChange(const std::function<std::int32_t(TServerMethods1Client &)> &change,
                     const std::function<bool(const DataTable &)> &happened,
                     const QString &nothingChanged);
+    // The list read back after a change, as part of it; false when that failed (told).
+    bool readBack();
     void applyUserKind(Opening opening);
     void showLines(std::shared_ptr<const DataTable> lines);
     void layoutColumns();
@@ -68,6 +76,8 @@ class BalancesView : public QWidget {
     QAction *m_priceAction;
     OrderFooterPanel *m_footer;
     std::shared_ptr<const DataTable> m_lines;
+    LoadSequence m_loads;
+    LoadSequence m_detailLoads; // the newest focus change's details alone are shown
 };
 
 } // namespace varnel

@@ -1,9 +1,12 @@
 #include "collectionwindow.h"
 
+#include "accountreads.h"
+#include "windowload.h"
+
 #include "core/workstation.h"
 #include "shell/excelsave.h"
 #include "shell/pdfdownload.h"
-#include "shell/servercall.h"
+#include "widgets/busyindicator.h"
 #include "widgets/datagrid.h"
 
 #include <QHBoxLayout>
@@ -61,6 +64,8 @@ CollectionWindow::CollectionWindow(const ServerCalls &calls, QWidget *parent)
     auto *close = new QPushButton(QStringLiteral("Kapat"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(m_pdf);
+    m_busy = new BusyIndicator(QSize(28, 27), this);
+    buttons->addWidget(m_busy);
     buttons->addStretch(1);
     buttons->addWidget(m_excel);
     buttons->addWidget(close);
@@ -69,22 +74,25 @@ CollectionWindow::CollectionWindow(const ServerCalls &calls, QWidget *parent)
 }
 
 void CollectionWindow::load(std::int32_t id) {
-    auto answer = m_calls.onMain([id](TServerMethods1Client &client) {
-        DataTable rows = client.Tahsilat(id);
-        const std::int32_t serial = client.SanalposSiranoVer(id);
-        return std::pair{std::make_shared<const DataTable>(std::move(rows)), serial};
-    });
-    m_serial = answer ? answer->second : 0;
-    if (answer)
-        m_grid->setTable(answer->first);
-    m_grid->applyWeightedLayout(width());
-    m_pdf->setVisible(m_serial > 0);
+    loadWindow(
+        m_calls, this, m_busy,
+        [id](TServerMethods1Client &client) { return readCollection(client, id); },
+        [this](const Collection &collection) {
+            m_serial = collection.cardPayment;
+            m_grid->setTable(collection.rows);
+            m_grid->applyWeightedLayout(width());
+            m_pdf->setVisible(m_serial > 0);
+        });
 }
 
 void CollectionWindow::downloadReceipt() {
     if (m_serial <= 0)
         return;
-    downloadPdf(m_calls, this, documentsFolder(), receiptFileName(m_serial),
+    // In the background behind the busy image; the window can be closed meanwhile.
+    PageLoadParts parts;
+    parts.busy = m_busy;
+    parts.setInput = [this](bool enabled) { m_pdf->setEnabled(enabled); };
+    downloadPdf(m_calls, this, std::move(parts), documentsFolder(), receiptFileName(m_serial),
                 [serial = m_serial](TServerMethods1Client &client, std::int64_t &announced) {
                     return client.SAnalPosPdfVer(serial, announced);
                 });

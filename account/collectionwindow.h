@@ -8,6 +8,7 @@ class QPushButton;
 
 namespace varnel {
 
+class BusyIndicator;
 class DataGrid;
 class ServerCalls;
 
@@ -18,8 +19,8 @@ class CollectionWindow : public QDialog {
   public:
     CollectionWindow(const ServerCalls &calls, QWidget *parent = nullptr);
 
-    // Reads document `id`'s rows and its virtual-POS serial; a failure is told and leaves the
-    // rows empty and no receipt.
+    // Reads document `id`'s rows and its virtual-POS serial in the background; a failed read
+    // closes the window and is told.
     void load(std::int32_t id);
 
     DataGrid *grid() const { return m_grid; }
@@ -27,7 +28,7 @@ class CollectionWindow : public QDialog {
     QPushButton *excelButton() const { return m_excel; }
     std::int32_t serial() const { return m_serial; }
 
-    // "PDF Al": the receipt downloaded into the documents folder and opened.
+    // "PDF Al": the receipt downloaded in the background into the documents folder and opened.
     void downloadReceipt();
 
   private:
@@ -35,6 +36,7 @@ class CollectionWindow : public QDialog {
     DataGrid *m_grid;
     QPushButton *m_pdf;
     QPushButton *m_excel;
+    BusyIndicator *m_busy;
     std::int32_t m_serial = 0;
 };
 

@@ -1,10 +1,13 @@
 #include "invoicewindow.h"
 
+#include "accountreads.h"
+#include "windowload.h"
+
 #include "core/formats.h"
 #include "core/tablecells.h"
 #include "server/transferobjects.h"
 #include "shell/excelsave.h"
-#include "shell/servercall.h"
+#include "widgets/busyindicator.h"
 #include "widgets/datagrid.h"
 #include "widgets/totalsbox.h"
 
@@ -171,6 +174,8 @@ InvoiceWindow::InvoiceWindow(const ServerCalls &calls, const TSonucBilgisi &sess
     layout->addWidget(m_grid, 1);
 
     auto *buttons = new QHBoxLayout;
+    m_busy = new BusyIndicator(QSize(28, 27), this);
+    buttons->addWidget(m_busy);
     buttons->addStretch(1);
     m_excel = new QPushButton(QStringLiteral("Excel Kaydet"), this);
     connect(m_excel, &QPushButton::clicked, this,
@@ -193,22 +198,16 @@ QLabel *InvoiceWindow::valueLabel(const QString &name) const {
 
 void InvoiceWindow::load(std::int32_t id) {
     // One connection for both: a server that is down costs one wait and one message.
-    auto answer = m_calls.onMain([customer = m_session.FCARINO, id](TServerMethods1Client &client) {
-        DataTable lines = client.FaturaGetir(customer, id);
-        DataTable footer = client.FaturaAltGetir(id);
-        expectColumns(footer, {{"TOPLAM", CellRead::Number},
-                               {"TOPLAMINDIRIM", CellRead::Number},
-                               {"MATRAH", CellRead::Number},
-                               {"KDVTUTAR", CellRead::Number},
-                               {"KDVDAHIL", CellRead::Number}});
-        return std::pair{std::make_shared<const DataTable>(std::move(lines)),
-                         std::make_shared<const DataTable>(std::move(footer))};
-    });
-    if (answer) {
-        m_grid->setTable(answer->first);
-        m_footer = answer->second;
-    }
-    showFacts();
+    loadWindow(
+        m_calls, this, m_busy,
+        [customer = m_session.FCARINO, id](TServerMethods1Client &client) {
+            return readInvoice(client, customer, id);
+        },
+        [this](const Invoice &invoice) {
+            m_grid->setTable(invoice.lines);
+            m_footer = invoice.totals;
+            showFacts();
+        });
 }
 
 void InvoiceWindow::showFacts() {

@@ -10,6 +10,7 @@ class QPushButton;
 
 namespace varnel {
 
+class BusyIndicator;
 class DataGrid;
 class DataTable;
 class TotalsBox;
@@ -23,7 +24,8 @@ class InvoiceWindow : public QDialog {
     InvoiceWindow(const ServerCalls &calls, const TSonucBilgisi &session,
                   QWidget *parent = nullptr);
 
-    // Reads the lines and the totals of invoice `id`; a failure is told and leaves them empty.
+    // Reads the lines and the totals of invoice `id` in the background; a failed read closes the
+    // window and is told.
     void load(std::int32_t id);
 
     DataGrid *grid() const { return m_grid; }
@@ -44,6 +46,7 @@ class InvoiceWindow : public QDialog {
     DataGrid *m_grid;
     TotalsBox *m_totals;
     QPushButton *m_excel;
+    BusyIndicator *m_busy;
     std::shared_ptr<const DataTable> m_footer;
 };
 

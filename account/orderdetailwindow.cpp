@@ -1,11 +1,12 @@
 #include "orderdetailwindow.h"
 
+#include "accountreads.h"
 #include "ordercolumns.h"
 #include "orderfooterpanel.h"
+#include "windowload.h"
 
 #include "ordering/baskettotals.h"
 #include "shell/excelsave.h"
-#include "shell/servercall.h"
 #include "widgets/datagrid.h"
 
 #include <QPushButton>
@@ -44,17 +45,15 @@ OrderDetailWindow::OrderDetailWindow(QWidget *parent) : QDialog(parent) {
 }
 
 void OrderDetailWindow::load(const ServerCalls &calls, std::int32_t customer, std::int32_t order) {
-    auto lines = calls.onMain(
-        [&](TServerMethods1Client &c) { return c.SiparisAyrintisi2(customer, order); });
-    auto details =
-        calls.onMain([&](TServerMethods1Client &c) { return c.SiparisAytintisiDip(0, order); });
-    showOrder(lines ? std::make_shared<const DataTable>(std::move(*lines)) : nullptr,
-              details ? *details : std::nullopt);
+    loadWindow(
+        calls, this, m_footer->busy(),
+        [customer, order](TServerMethods1Client &c) { return readOrderDetail(c, customer, order); },
+        [this](const OrderDetail &detail) { showOrder(detail.lines, detail.footer); });
 }
 
 void OrderDetailWindow::showOrder(std::shared_ptr<const DataTable> lines,
                                   const std::optional<TSiparisDipAyrinti> &details) {
-    m_footer->showTotals(lines ? sumAllLines(*lines) : LineTotals{});
+    m_footer->showTotals(sumAllLines(*lines));
     m_grid->setTable(std::move(lines));
     m_footer->showDetails(details, true);
 }

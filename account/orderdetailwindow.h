@@ -22,9 +22,8 @@ class OrderDetailWindow : public QDialog {
   public:
     explicit OrderDetailWindow(QWidget *parent = nullptr);
 
-    // Loads order `order` of customer `customer` on the main connection: the lines, then the
-    // footer details (asked for with customer 0, the server decides whose order it may show).
-    // A failed load leaves its part empty and has been told.
+    // Loads order `order` of customer `customer` in the background: the lines and the footer
+    // details, shown together once both are read. A failed load closes the window and is told.
     void load(const ServerCalls &calls, std::int32_t customer, std::int32_t order);
     // What the window shows; `details` empty: the server showed no footer.
     void showOrder(std::shared_ptr<const DataTable> lines,

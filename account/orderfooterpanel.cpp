@@ -4,6 +4,7 @@
 
 #include "core/formats.h"
 #include "ordering/baskettotals.h"
+#include "widgets/busyindicator.h"
 #include "widgets/totalsbox.h"
 
 #include <QFormLayout>
@@ -72,6 +73,8 @@ OrderFooterPanel::OrderFooterPanel(QWidget *parent) : QWidget(parent) {
     m_excel->setObjectName(QStringLiteral("excelButton"));
     buttons->addWidget(m_close);
     buttons->addWidget(m_excel);
+    m_busy = new BusyIndicator(QSize(28, 27), this);
+    buttons->addWidget(m_busy, 0, Qt::AlignHCenter);
     buttons->addStretch(1);
     row->addLayout(buttons);
     setFixedHeight(170);

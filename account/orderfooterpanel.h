@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace varnel {
 
+class BusyIndicator;
 class TotalsBox;
 struct LineTotals;
 
@@ -35,6 +36,8 @@ class OrderFooterPanel : public QWidget {
     TotalsBox *totals() const { return m_totals; }
     QPushButton *closeButton() const { return m_close; }
     QPushButton *excelButton() const { return m_excel; }
+    // Runs under the buttons while the window's lines load.
+    BusyIndicator *busy() const { return m_busy; }
 
   private:
     QLabel *m_status, *m_delivery, *m_cargoKind, *m_cargo, *m_placedBy;
@@ -43,6 +46,7 @@ class OrderFooterPanel : public QWidget {
     TotalsBox *m_totals;
     QPushButton *m_close;
     QPushButton *m_excel;
+    BusyIndicator *m_busy;
 };
 
 } // namespace varnel

@@ -1,10 +1,12 @@
 #include "ordermovementswindow.h"
 
+#include "accountreads.h"
 #include "ordercolumns.h"
 #include "orderdetailwindow.h"
+#include "windowload.h"
 
 #include "shell/excelsave.h"
-#include "shell/servercall.h"
+#include "widgets/busyindicator.h"
 #include "widgets/datagrid.h"
 
 #include <QHBoxLayout>
@@ -27,6 +29,8 @@ OrderMovementsWindow::OrderMovementsWindow(QWidget *parent) : QDialog(parent) {
     m_grid->keepWeightsWhenNarrow(DataGrid::kLayoutSlack);
     layout->addWidget(m_grid, 1);
     auto *buttons = new QHBoxLayout;
+    m_busy = new BusyIndicator(QSize(28, 27), this);
+    buttons->addWidget(m_busy);
     buttons->addStretch(1);
     auto *excel = new QPushButton(QStringLiteral("Excel Kaydet"), this);
     excel->setObjectName(QStringLiteral("excelButton"));
@@ -53,9 +57,12 @@ void OrderMovementsWindow::applyUserKind(int kind) {
 
 void OrderMovementsWindow::load(const ServerCalls &calls, std::int32_t customer,
                                 std::int32_t part) {
-    auto lines =
-        calls.onCopy([&](TServerMethods1Client &c) { return c.TumSiparislerVer(customer, part); });
-    showLines(lines ? std::make_shared<const DataTable>(std::move(*lines)) : nullptr);
+    loadWindow(
+        calls, this, m_busy,
+        [customer, part](TServerMethods1Client &c) {
+            return readOrderMovements(c, customer, part);
+        },
+        [this](const SharedTable &lines) { showLines(lines); });
 }
 
 void OrderMovementsWindow::showLines(std::shared_ptr<const DataTable> lines) {

@@ -9,6 +9,7 @@
 
 namespace varnel {
 
+class BusyIndicator;
 class DataGrid;
 class ServerCalls;
 struct TSonucBilgisi;
@@ -22,8 +23,8 @@ class OrderMovementsWindow : public QDialog {
 
     // Salespeople (kinds 1 and 2) see the wholesaler's stock; kind 3 sees no status.
     void applyUserKind(int kind);
-    // Loads the lines of `part` (0: all) of `customer` on a copy of the connection; a failed
-    // load leaves the list empty and has been told.
+    // Loads the lines of `part` (0: all) of `customer` in the background; a failed load closes
+    // the window and is told.
     void load(const ServerCalls &calls, std::int32_t customer, std::int32_t part);
     void showLines(std::shared_ptr<const DataTable> lines);
 
@@ -38,6 +39,7 @@ class OrderMovementsWindow : public QDialog {
 
   private:
     DataGrid *m_grid;
+    BusyIndicator *m_busy;
 };
 
 } // namespace varnel

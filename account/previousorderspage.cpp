@@ -1,5 +1,6 @@
 #include "previousorderspage.h"
 
+#include "accountreads.h"
 #include "balancesview.h"
 #include "ordercolumns.h"
 #include "orderdetailwindow.h"
@@ -60,9 +61,7 @@ void PreviousOrdersPage::shown() {
     runPageLoad(
         m_context.calls, this, std::move(parts),
         [customer = m_context.session.FCARINO](TServerMethods1Client &client) {
-            DataTable orders = client.OncekiSiparisler(customer);
-            expectColumns(orders, {{"IDNO", CellRead::Integer}});
-            return std::make_shared<const DataTable>(std::move(orders));
+            return readPreviousOrders(client, customer);
         },
         [this](const CallResult<std::shared_ptr<const DataTable>> &result) {
             showOrders(result ? *result : std::make_shared<const DataTable>());

@@ -1,8 +1,11 @@
 #include "reportswindow.h"
 
+#include "accountreads.h"
+
 #include "server/transferobjects.h"
 #include "shell/datedialog.h"
-#include "shell/servercall.h"
+#include "shell/pageload.h"
+#include "widgets/busyindicator.h"
 #include "widgets/datagrid.h"
 
 #include <QDateEdit>
@@ -66,6 +69,8 @@ ReportsWindow::ReportsWindow(const ServerCalls &calls, const TSonucBilgisi &sess
     top->addWidget(m_first);
     top->addWidget(m_second);
     top->addWidget(m_show);
+    m_busy = new BusyIndicator(QSize(28, 27), this);
+    top->addWidget(m_busy);
     top->addStretch(1);
     layout->addLayout(top);
 
@@ -93,27 +98,26 @@ ReportsWindow::ReportsWindow(const ServerCalls &calls, const TSonucBilgisi &sess
 void ReportsWindow::showReport() {
     const bool orders = m_tabs->currentWidget() == m_orders;
     DataGrid *grid = orders ? m_orders : m_stock;
+    PageLoadParts parts;
+    parts.busy = m_busy;
+    parts.setInput = [this](bool enabled) {
+        m_show->setEnabled(enabled);
+        m_tabs->setEnabled(enabled);
+    };
     // The dates go as they are chosen; the server reads a reversed range as it likes.
-    auto answer = m_calls.whileBusy(
-        {this, nullptr}, [orders, session = m_session, from = dayCount(m_first->date()),
-                          to = dayCount(m_second->date())](TServerMethods1Client &client) {
-            DataTable rows = orders ? client.RaporAlinanSiparisler(session, from, to)
-                                    : client.RaporEnCokSatilanStoklar(session, from, to);
-            if (orders)
-                expectColumns(rows, {{"TUTAR", CellRead::Number}, {"SATICIADI", CellRead::Text}});
-            else
-                expectColumns(rows, {{"MIKTAR", CellRead::Number},
-                                     {"NETTUTAR", CellRead::Number},
-                                     {"TLVERGI", CellRead::Number},
-                                     {"TUTAR", CellRead::Number}});
-            return std::make_shared<const DataTable>(std::move(rows));
+    runPageLoad(
+        m_calls, this, std::move(parts),
+        [report = orders ? Report::OrdersTaken : Report::StockSold, session = m_session,
+         from = dayCount(m_first->date()),
+         to = dayCount(m_second->date())](TServerMethods1Client &client) {
+            return readReport(client, report, session, from, to);
+        },
+        [this, grid, orders](const CallResult<SharedTable> &answer) {
+            grid->setTable(answer ? *answer : std::make_shared<const DataTable>());
+            grid->applyWeightedLayout(width());
+            if (answer && !orders && grid->model()->rowCount() > 0)
+                grid->view()->setCurrentIndex(grid->model()->index(0, 0));
         });
-    grid->setTable(answer ? *answer : std::make_shared<const DataTable>());
-    grid->applyWeightedLayout(width());
-    if (!answer)
-        return m_calls.report(answer);
-    if (!orders && grid->model()->rowCount() > 0)
-        grid->view()->setCurrentIndex(grid->model()->index(0, 0));
 }
 
 } // namespace varnel

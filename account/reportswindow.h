@@ -9,6 +9,7 @@ class QTabWidget;
 
 namespace varnel {
 
+class BusyIndicator;
 class DataGrid;
 class ServerCalls;
 struct TSonucBilgisi;
@@ -28,8 +29,9 @@ class ReportsWindow : public QDialog {
     DataGrid *ordersGrid() const { return m_orders; }
     DataGrid *stockGrid() const { return m_stock; }
 
-    // "Göster": the active tab's report for the chosen dates. A failure is told and leaves that
-    // tab empty, so that no earlier range's rows stand as its answer.
+    // "Göster": the active tab's report for the chosen dates, read in the background behind the
+    // busy image ("Göster" and the tabs off meanwhile; the window can be closed). A failure is
+    // told and leaves that tab empty, so that no earlier range's rows stand as its answer.
     void showReport();
 
   private:
@@ -41,6 +43,7 @@ class ReportsWindow : public QDialog {
     QTabWidget *m_tabs;
     DataGrid *m_orders;
     DataGrid *m_stock;
+    BusyIndicator *m_busy;
 };
 
 } // namespace varnel

@@ -6,16 +6,18 @@
 namespace varnel {
 
 void writeRunningBalance(DataTable &statement) {
-    expectColumns(statement, {{"BORC", CellRead::Number}, {"ALACAK", CellRead::Number}});
+    // Without either amount every running balance would be wrong and look complete.
+    const std::size_t debit = statement.requireColumn("BORC");
+    const std::size_t credit = statement.requireColumn("ALACAK");
+    expectColumnAt(statement, debit, CellRead::Number);
+    expectColumnAt(statement, credit, CellRead::Number);
     const std::size_t balance = statement.requireColumn("BAKIYE");
     const std::size_t side = statement.requireColumn("D");
     if (statement.column(balance).type != ColumnType::Float64 ||
         statement.column(side).type != ColumnType::String)
         throw DataError("CariEkstreVer: BAKIYE must be float64 and D string");
-    const auto debit = statement.columnIndex("BORC");
-    const auto credit = statement.columnIndex("ALACAK");
-    auto amount = [&statement](std::optional<std::size_t> column, std::size_t row) {
-        return column && !statement.isNull(row, *column) ? statement.number(row, *column) : 0.0;
+    auto amount = [&statement](std::size_t column, std::size_t row) {
+        return statement.isNull(row, column) ? 0.0 : statement.number(row, column);
     };
     double running = 0.0;
     for (std::size_t row = 0; row < statement.rowCount(); ++row) {

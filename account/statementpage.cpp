@@ -1,5 +1,6 @@
 #include "statementpage.h"
 
+#include "account/accountreads.h"
 #include "account/collectionwindow.h"
 #include "account/invoicewindow.h"
 #include "account/statement.h"
@@ -100,10 +101,7 @@ void StatementPage::shown() {
     runPageLoad(
         m_context.calls, this, std::move(parts),
         [customer = m_context.session.FCARINO](TServerMethods1Client &client) {
-            DataTable rows = client.CariEkstreVer(customer);
-            expectColumns(rows, {{"IDNO", CellRead::Integer}, {"TURADI", CellRead::Text}});
-            writeRunningBalance(rows);
-            return std::make_shared<const DataTable>(std::move(rows));
+            return readStatement(client, customer);
         },
         [this](const CallResult<std::shared_ptr<const DataTable>> &result) {
             // A statement that could not be read is not shown as if it were the current one.

@@ -22,20 +22,13 @@ QString errorKind(const std::exception &e) {
     return QString::fromLatin1(typeid(e).name());
 }
 
-} // namespace
+struct Picture {
+    Bytes bytes;
+    std::int64_t announced = 0;
+};
 
-bool loadServerPicture(const ServerCalls &calls, int stockNumber, StockDetailDialog &dialog) {
-    struct Picture {
-        Bytes bytes;
-        std::int64_t announced = 0;
-    };
-    const auto picture = calls.onMain(
-        [stockNumber](TServerMethods1Client &client) {
-            Picture p;
-            p.bytes = client.ResimVer5(stockNumber, p.announced);
-            return p;
-        },
-        OnFailure::Quiet);
+bool showLoadedPicture(const ServerCalls &calls, const CallResult<Picture> &picture,
+                       StockDetailDialog &dialog) {
     if (picture.isUnreachable()) {
         calls.report(picture);
         return false;
@@ -58,6 +51,24 @@ bool loadServerPicture(const ServerCalls &calls, int stockNumber, StockDetailDia
     return dialog.showPicture(QByteArray(reinterpret_cast<const char *>(bytes.data()),
                                          static_cast<qsizetype>(bytes.size())),
                               "JPEG");
+}
+
+} // namespace
+
+void loadServerPicture(const ServerCalls &calls, int stockNumber, StockDetailDialog &dialog,
+                       std::function<void(bool shown)> done) {
+    calls.inBackground(
+        &dialog,
+        [stockNumber](TServerMethods1Client &client) {
+            Picture p;
+            p.bytes = client.ResimVer5(stockNumber, p.announced);
+            return p;
+        },
+        [calls, dialog = &dialog, done = std::move(done)](const CallResult<Picture> &picture) {
+            const bool shown = showLoadedPicture(calls, picture, *dialog);
+            if (done)
+                done(shown);
+        });
 }
 
 } // namespace varnel

@@ -3,7 +3,6 @@
 #include "server/transferobjects.h"
 #include "shell/datedialog.h"
 #include "shell/messagedialog.h"
-#include "shell/servercall.h"
 
 #include <QBuffer>
 #include <QDesktopServices>
@@ -125,50 +124,60 @@ QString pdfOutcomeMessage(PdfOutcome outcome, const QString &path) {
     return {};
 }
 
-bool downloadPdf(const ServerCalls &calls, QWidget *owner, const QString &folder,
-                 const QString &fileName, const PdfCall &call) {
+void downloadPdf(const ServerCalls &calls, QWidget *owner, PageLoadParts parts,
+                 const QString &folder, const QString &fileName, PdfCall call, PdfDone done) {
     auto tell = [owner](PdfOutcome outcome, const QString &path) {
         showMessage(pdfOutcomeMessage(outcome, path), MessageKind::Error, MessageButton::Ok,
                     MessageFocus::Ok, owner);
+    };
+    auto finish = [done](bool saved) {
+        if (done)
+            done(saved);
     };
     QString path;
     if (const PdfOutcome prepared = preparePdfTarget(folder, fileName, &path);
         prepared != PdfOutcome::Ready) {
         tell(prepared, QDir(folder).filePath(fileName));
-        return false;
+        return finish(false);
     }
-    // Shown by the helper: the connection text, or the server's own message.
-    auto answer = calls.onMain([&call](TServerMethods1Client &client) {
-        std::int64_t announced = 0;
-        Bytes bytes = call(client, announced);
-        return std::pair{std::move(bytes), announced};
-    });
-    if (!answer)
-        return false;
-    const Bytes &bytes = answer->first;
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char *>(bytes.data()),
-                                              qsizetype(bytes.size()));
-    QBuffer stream(&data);
-    stream.open(QIODevice::ReadOnly);
-    const PdfOutcome written = writePdf(path, stream, answer->second);
-    if (written != PdfOutcome::Saved) {
-        tell(written, path);
-        return false;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    return true;
+    // A failed call is shown by the helper: the connection text, or the server's own message.
+    runPageLoad(
+        calls, owner, std::move(parts),
+        [call = std::move(call)](TServerMethods1Client &client) {
+            std::int64_t announced = 0;
+            Bytes bytes = call(client, announced);
+            return std::pair{std::move(bytes), announced};
+        },
+        [tell, finish, path](const CallResult<std::pair<Bytes, std::int64_t>> &answer) {
+            if (!answer)
+                return finish(false);
+            const Bytes &bytes = answer->first;
+            QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char *>(bytes.data()),
+                                                      qsizetype(bytes.size()));
+            QBuffer stream(&data);
+            stream.open(QIODevice::ReadOnly);
+            const PdfOutcome written = writePdf(path, stream, answer->second);
+            if (written != PdfOutcome::Saved) {
+                tell(written, path);
+                return finish(false);
+            }
+            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+            finish(true);
+        });
 }
 
-bool openServerReport(const ServerCalls &calls, QWidget *owner, const TSonucBilgisi &session,
-                      std::int32_t report, std::int32_t customer, const QString &salesperson,
-                      const QDate &first, const QDate &second, const QString &folder) {
-    return downloadPdf(
-        calls, owner, folder, reportFileName(report, customer),
+void openServerReport(const ServerCalls &calls, QWidget *owner, PageLoadParts parts,
+                      const TSonucBilgisi &session, std::int32_t report, std::int32_t customer,
+                      const QString &salesperson, const QDate &first, const QDate &second,
+                      const QString &folder, PdfDone done) {
+    downloadPdf(
+        calls, owner, std::move(parts), folder, reportFileName(report, customer),
         [=, requester = session.FSirano, name = salesperson.toStdString(), from = dayCount(first),
          to = dayCount(second)](TServerMethods1Client &client, std::int64_t &announced) {
             return client.RaporGetir(report, report, requester, customer, name, from, to,
                                      announced);
-        });
+        },
+        std::move(done));
 }
 
 } // namespace varnel

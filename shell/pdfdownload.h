@@ -2,6 +2,7 @@
 
 #include "core/workstation.h"
 #include "server/methodcall.h"
+#include "shell/pageload.h"
 
 #include <QString>
 
@@ -56,17 +57,22 @@ QString pdfOutcomeMessage(PdfOutcome outcome, const QString &path);
 // A server method that answers a PDF's bytes and their announced count.
 using PdfCall = std::function<Bytes(TServerMethods1Client &client, std::int64_t &announced)>;
 
-// The one download of a server PDF: the target made free, `call` on the main connection, the
-// bytes checked and saved as `fileName` in `folder`, and the file opened with the desktop's
-// PDF viewer. Every failure is told in a message. True when the file was saved and handed on.
-bool downloadPdf(const ServerCalls &calls, QWidget *owner, const QString &folder,
-                 const QString &fileName, const PdfCall &call);
+// Afterwards: true when the file was saved and handed to the viewer.
+using PdfDone = std::function<void(bool saved)>;
+
+// The one download of a server PDF: the target made free, `call` in the background on a copy of
+// the connection while `parts` show the busy image and keep the input that started it off, the
+// bytes checked and saved as `fileName` in `folder`, and the file opened with the desktop's PDF
+// viewer; then `done`. Every failure is told in a message. `owner` may be closed meanwhile:
+// its answer is then dropped, nothing is saved and `done` is not called.
+void downloadPdf(const ServerCalls &calls, QWidget *owner, PageLoadParts parts,
+                 const QString &folder, const QString &fileName, PdfCall call, PdfDone done = {});
 
 // A report the server renders, by its number (the customer selection's report menu): saved as
 // reportFileName(report, customer) and opened. `session`'s user is sent as the requester.
-bool openServerReport(const ServerCalls &calls, QWidget *owner, const TSonucBilgisi &session,
-                      std::int32_t report, std::int32_t customer, const QString &salesperson,
-                      const QDate &first, const QDate &second,
-                      const QString &folder = documentsFolder());
+void openServerReport(const ServerCalls &calls, QWidget *owner, PageLoadParts parts,
+                      const TSonucBilgisi &session, std::int32_t report, std::int32_t customer,
+                      const QString &salesperson, const QDate &first, const QDate &second,
+                      const QString &folder = documentsFolder(), PdfDone done = {});
 
 } // namespace varnel

@@ -22,6 +22,7 @@
 #include "support/clientsession.h"
 #include "support/messagebox_answerer.h"
 #include "support/testserver.h"
+#include "support/windowloads.h"
 #include "widgets/datagrid.h"
 #include "widgets/pagetabs.h"
 
@@ -43,13 +44,13 @@ using namespace varnel;
 
 namespace {
 
-// Runs `inspect` on the modal window of type W when it opens, then closes it.
+// Runs `inspect` on the modal window of type W once it is open and loaded.
 template <class W> void whenOpen(QObject *owner, std::function<void(W *)> inspect) {
     auto *timer = new QTimer(owner);
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, owner, [timer, inspect] {
         auto *window = qobject_cast<W *>(QApplication::activeModalWidget());
-        if (!window)
+        if (!window || test::stillLoading(window))
             return;
         timer->stop();
         timer->deleteLater();
@@ -328,17 +329,21 @@ class AccountEndToEndTest : public QObject {
                                                     BalancesView::Opening::Tab);
             chosen->resize(1400, 800);
             chosen->show();
-            QVERIFY(chosen->reload());
+            QSignalSpy loaded(chosen.get(), &BalancesView::loaded);
+            chosen->reload();
+            QTRY_COMPARE(loaded.size(), 1);
+            QVERIFY(loaded.first().first().toBool());
             view = chosen.get();
         } else {
             window->pages()->setCurrentWidget(window->page(QStringLiteral("sTabbakiyeler")));
             view = window->page<BalancesPage>()->view();
+            QTRY_VERIFY(view->table());
         }
         QVERIFY(view && view->table() && view->table()->rowCount() > 0);
         QVERIFY(!view->priceAction()->isVisible());
         QVERIFY(view->grid()->selectSourceRow(0));
         // The focused line's order details came with the focus.
-        QVERIFY(!view->footer()->detailLabel("_sipdurun")->text().isEmpty());
+        QTRY_VERIFY(!view->footer()->detailLabel("_sipdurun")->text().isEmpty());
         const auto lineOf = [view](std::size_t row) {
             return std::int32_t(cellNumber(*view->table(), row, "STOKHAR_NO"));
         };

@@ -6,6 +6,7 @@
 #include "account/statementpage.h"
 #include "appserver/store/stores.h"
 #include "shell/messagedialog.h"
+#include "support/demoorder.h"
 #include "support/messagebox_answerer.h"
 #include "support/pagefixture.h"
 #include "support/scriptedserver.h"
@@ -85,20 +86,7 @@ class AccountLoadsTest : public QObject {
     void failedReportIsToldAndLeavesNoOldRows() {
         // An order placed today, so that today's report has a row.
         auto &stores = *m_dealer->store;
-        store::BasketLineValues line;
-        line.quantity = 1;
-        line.unitPrice = 50;
-        line.vatRate = 20;
-        line.placedBy = m_dealer->session.FSirano;
-        QVERIFY(stores.basket.add(m_dealer->session.FCARINO, 1, "", "", line, 0));
-        store::OrderRequest request;
-        request.customer = m_dealer->session.FCARINO;
-        request.deliveryKind = std::int32_t(stores.orders.deliveryKinds().integer(0, 0));
-        request.cargoKind = std::int32_t(stores.orders.cargoKinds().integer(0, 0));
-        request.cargoCompany =
-            std::int32_t(stores.orders.cargoCompanies(request.cargoKind).integer(0, 0));
-        request.placedBy = m_dealer->session.FSirano;
-        QVERIFY(stores.orders.place(request));
+        QVERIFY(test::placeDemoOrder(stores, m_dealer->session));
 
         const TSonucBilgisi salesperson =
             stores.accounts.workstationAccount("DEMO-SATICI").value().session;
@@ -112,9 +100,13 @@ class AccountLoadsTest : public QObject {
             reports.tabs()->setCurrentIndex(tab);
             DataGrid *grid = tab == 0 ? reports.ordersGrid() : reports.stockGrid();
             reports.showButton()->click();
+            QVERIFY(!reports.showButton()->isEnabled()); // while the report loads
+            QTRY_VERIFY(reports.showButton()->isEnabled());
             QVERIFY(grid->model()->rowCount() > 0);
             around.pointAt(closedPort());
             reports.showButton()->click();
+            // The connection is tried for 5 s.
+            QTRY_VERIFY_WITH_TIMEOUT(reports.showButton()->isEnabled(), 15000);
             QCOMPARE(answerer.texts(), QStringList{kCannotConnect});
             QCOMPARE(grid->model()->rowCount(), 0);
             QCOMPARE(grid->footerText(QStringLiteral("TUTAR")), QStringLiteral("0,00"));

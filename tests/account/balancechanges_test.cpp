@@ -55,6 +55,9 @@ struct FakeBalances {
         const auto tutar = add("TUTAR", ColumnType::Float64);
         const auto barkod = add("BARKOD", ColumnType::String);
         const auto vergi = add("VERGITUTARI", ColumnType::Float64);
+        const auto oran = add("INDIRIMORANI1", ColumnType::Float64);
+        const auto indirim = add("INDIRIMTUTAR", ColumnType::Float64);
+        const auto teslim = add("TESLIMEDILEN", ColumnType::Float64);
         const std::lock_guard lock(mutex);
         if (closed)
             return wire::encodeTable(t);
@@ -68,6 +71,9 @@ struct FakeBalances {
         t.setNumber(r, fiyat, price);
         t.setNumber(r, tutar, 100);
         t.setNumber(r, vergi, 20);
+        t.setNumber(r, oran, 0);
+        t.setNumber(r, indirim, 0);
+        t.setNumber(r, teslim, 5 - remaining);
         t.setText(r, barkod, "0986494123");
         return wire::encodeTable(t);
     }
@@ -167,10 +173,13 @@ class BalanceChangesTest : public QObject {
         BalancesView view(s.calls, s.session, 7, BalancesView::Opening::Tab);
         view.resize(1200, 700);
         view.show();
-        QVERIFY(view.reload());
+        QSignalSpy loaded(&view, &BalancesView::loaded);
+        view.reload();
+        QTRY_COMPARE(loaded.size(), 1);
+        QVERIFY(loaded.first().first().toBool());
         QVERIFY(view.grid()->selectSourceRow(0));
         // The server gives no footer for the order: one request, the labels stay empty.
-        QCOMPARE(balances.footers.load(), 1);
+        QTRY_COMPARE(balances.footers.load(), 1);
         QCOMPARE(view.footer()->detailLabel("_sipdurun")->text(), QString());
         QCOMPARE(view.findChild<QLabel *>("vergil")->text(), QStringLiteral("20,00")); // the line's own
 

@@ -17,6 +17,7 @@
 #include "support/clientsession.h"
 #include "support/messagebox_answerer.h"
 #include "support/testserver.h"
+#include "support/windowloads.h"
 #include "widgets/datagrid.h"
 #include "widgets/pagetabs.h"
 #include "widgets/totalsbox.h"
@@ -64,7 +65,7 @@ class DocumentsEndToEndTest : public QObject {
         timer->setInterval(20);
         QObject::connect(timer, &QTimer::timeout, timer, [=] {
             auto *window = qobject_cast<W *>(QApplication::activeModalWidget());
-            if (!window)
+            if (!window || test::stillLoading(window))
                 return;
             timer->stop();
             timer->deleteLater();
@@ -192,6 +193,7 @@ class DocumentsEndToEndTest : public QObject {
                 QCOMPARE(w->serial(), serial);
                 QVERIFY(!w->pdfButton()->isHidden());
                 w->pdfButton()->click();
+                QTRY_VERIFY(!test::stillLoading(w)); // the download runs in the background
             },
             &ran);
         page->openFocusedDocument();
@@ -224,16 +226,24 @@ class DocumentsEndToEndTest : public QObject {
         m_viewer.opened.clear();
         const QString folder = m_folder.filePath(QStringLiteral("Belgeler"));
         const QDate day(2026, 11, 30);
-        QVERIFY(openServerReport(around.calls, nullptr, around.session, 6, 1, QStringLiteral("."),
-                                 day, day, folder));
+        QWidget owner;
+        const auto report = [&](std::int32_t number, std::int32_t customer) -> std::optional<bool> {
+            std::optional<bool> saved;
+            openServerReport(around.calls, &owner, {}, around.session, number, customer,
+                             QStringLiteral("."), day, day, folder,
+                             [&saved](bool done) { saved = done; });
+            if (!QTest::qWaitFor([&saved] { return saved.has_value(); }, 15000))
+                return std::nullopt;
+            return saved;
+        };
+        QCOMPARE(report(6, 1), std::optional<bool>(true));
         const QString file = QDir(folder).filePath(QStringLiteral("rapor7.pdf"));
         QCOMPARE(m_viewer.opened, QList<QUrl>{QUrl::fromLocalFile(file)});
         QFile saved(file);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.read(5), QByteArray("%PDF-"));
         // An unknown report number: told, no file, nothing opened.
-        QVERIFY(!openServerReport(around.calls, nullptr, around.session, 8, 0, QStringLiteral("."),
-                                  day, day, folder));
+        QCOMPARE(report(8, 0), std::optional<bool>(false));
         QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("rapor8.pdf"))));
         QCOMPARE(answerer.texts(), QStringList{pdfOutcomeMessage(PdfOutcome::Empty, {})});
         QCOMPARE(m_viewer.opened.size(), 1);
@@ -307,6 +317,7 @@ class DocumentsEndToEndTest : public QObject {
                 QCOMPARE(w->windowTitle(), QStringLiteral("Raporlar"));
                 QCOMPARE(w->firstDate()->date(), QDate::currentDate());
                 w->showButton()->click(); // today as both dates
+                QTRY_VERIFY(w->showButton()->isEnabled());
                 DataGridModel *orders = w->ordersGrid()->model();
                 for (int r = 0; r < orders->rowCount(); ++r) {
                     groupRowsShown += orders->isGroupRow(r);
@@ -316,6 +327,7 @@ class DocumentsEndToEndTest : public QObject {
                 orderFooter = w->ordersGrid()->footerText("TUTAR");
                 w->tabs()->setCurrentIndex(1);
                 w->showButton()->click();
+                QTRY_VERIFY(w->showButton()->isEnabled());
                 stockRows = w->stockGrid()->model()->rowCount();
                 stockFooter = w->stockGrid()->footerText("MIKTAR");
             },

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <limits>
+#include <optional>
 
 using namespace varnel;
 
@@ -67,6 +68,26 @@ class Viewer : public QObject {
   public slots:
     void open(const QUrl &url) { opened << url; }
 };
+
+namespace {
+
+// One download run to its end for a window of its own: what it said, or nothing when it did not
+// end within 15 s.
+std::optional<bool> download(const ServerCalls &calls, const QString &folder, std::int32_t serial) {
+    QWidget owner;
+    std::optional<bool> saved;
+    downloadPdf(
+        calls, &owner, {}, folder, receiptFileName(serial),
+        [serial](TServerMethods1Client &client, std::int64_t &count) {
+            return client.SAnalPosPdfVer(serial, count);
+        },
+        [&saved](bool done) { saved = done; });
+    if (!QTest::qWaitFor([&saved] { return saved.has_value(); }, 15000))
+        return std::nullopt;
+    return saved;
+}
+
+} // namespace
 
 class PdfDownloadTest : public QObject {
     Q_OBJECT
@@ -241,11 +262,7 @@ class PdfDownloadTest : public QObject {
         old.close();
 
         test::MessageBoxAnswerer answerer;
-        const bool done = downloadPdf(around.calls, nullptr, folder, receiptFileName(3),
-                                      [](TServerMethods1Client &client, std::int64_t &count) {
-                                          return client.SAnalPosPdfVer(3, count);
-                                      });
-        QCOMPARE(done, saved);
+        QCOMPARE(download(around.calls, folder, 3), std::optional<bool>(saved));
         QCOMPARE(calls.load(), 1);
         QCOMPARE(QFileInfo::exists(target), saved);
         if (saved) {
@@ -266,10 +283,7 @@ class PdfDownloadTest : public QObject {
         });
         test::PageSurroundings around(test::loopbackContext(server.port(), server.port()), {}, "t");
         test::MessageBoxAnswerer answerer;
-        QVERIFY(!downloadPdf(around.calls, nullptr, QString(), receiptFileName(3),
-                             [](TServerMethods1Client &client, std::int64_t &count) {
-                                 return client.SAnalPosPdfVer(3, count);
-                             }));
+        QCOMPARE(download(around.calls, QString(), 3), std::optional<bool>(false));
         QCOMPARE(calls.load(), 0);
         QCOMPARE(answerer.texts(), QStringList{pdfOutcomeMessage(PdfOutcome::NoFolder, {})});
         QVERIFY(m_viewer.opened.isEmpty());
@@ -283,10 +297,7 @@ class PdfDownloadTest : public QObject {
         }
         test::PageSurroundings around(test::loopbackContext(closedPort, closedPort), {}, "t");
         test::MessageBoxAnswerer answerer;
-        QVERIFY(!downloadPdf(around.calls, nullptr, m_dir.path(), receiptFileName(4),
-                             [](TServerMethods1Client &client, std::int64_t &count) {
-                                 return client.SAnalPosPdfVer(4, count);
-                             }));
+        QCOMPARE(download(around.calls, m_dir.path(), 4), std::optional<bool>(false));
         QCOMPARE(answerer.texts(), QStringList{kCannotConnect});
         QVERIFY(m_viewer.opened.isEmpty());
     }

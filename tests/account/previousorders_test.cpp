@@ -25,9 +25,15 @@ std::string orders(int first, int count) {
     const auto idno = t.addColumn("IDNO", ColumnType::Int32);
     const auto note = t.addColumn("VERENINNOTU", ColumnType::String);
     const auto other = t.addColumn("ALANNOTU", ColumnType::String);
+    const auto amount = t.addColumn("TUTAR", ColumnType::Float64);
+    const auto net = t.addColumn("NETTUTAR", ColumnType::Float64);
+    const auto tax = t.addColumn("VERGI", ColumnType::Float64);
     for (int i = 0; i < count; ++i) {
         const auto r = t.appendRow();
         t.setInteger(r, idno, first + i);
+        t.setNumber(r, net, 100);
+        t.setNumber(r, tax, 20);
+        t.setNumber(r, amount, 120);
         t.setText(r, note, std::string(300, 'x'));
         t.setText(r, other, "");
     }

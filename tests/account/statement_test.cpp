@@ -91,6 +91,9 @@ class StatementTest : public QObject {
         QTest::addColumn<QString>("missing");
         QTest::addColumn<int>("balanceType");
         QTest::addColumn<int>("sideType");
+        QTest::newRow("no BORC") << "BORC" << int(ColumnType::Float64) << int(ColumnType::String);
+        QTest::newRow("no ALACAK")
+            << "ALACAK" << int(ColumnType::Float64) << int(ColumnType::String);
         QTest::newRow("no BAKIYE")
             << "BAKIYE" << int(ColumnType::Float64) << int(ColumnType::String);
         QTest::newRow("no D") << "D" << int(ColumnType::Float64) << int(ColumnType::String);
@@ -102,8 +105,9 @@ class StatementTest : public QObject {
         QFETCH(int, balanceType);
         QFETCH(int, sideType);
         DataTable t;
-        t.addColumn("BORC", ColumnType::Float64);
-        t.addColumn("ALACAK", ColumnType::Float64);
+        for (const char *amount : {"BORC", "ALACAK"})
+            if (missing != amount)
+                t.addColumn(amount, ColumnType::Float64);
         if (missing != "BAKIYE")
             t.addColumn("BAKIYE", ColumnType(balanceType));
         if (missing != "D")

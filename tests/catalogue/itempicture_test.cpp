@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QtTest>
 
+#include <optional>
+
 using namespace varnel;
 
 namespace {
@@ -27,6 +29,17 @@ std::string jpeg() {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG");
     return bytes.toStdString();
+}
+
+// The picture of `stockNumber` read into `dialog`: whether one was shown, nothing when no
+// answer came within 15 s.
+std::optional<bool> loadPicture(const ServerCalls &calls, int stockNumber,
+                                StockDetailDialog &dialog) {
+    std::optional<bool> shown;
+    loadServerPicture(calls, stockNumber, dialog, [&shown](bool done) { shown = done; });
+    if (!QTest::qWaitFor([&shown] { return shown.has_value(); }, 15000))
+        return std::nullopt;
+    return shown;
 }
 
 } // namespace
@@ -43,10 +56,11 @@ private slots:
         test::PageSurroundings client(test::loopbackContext(server->port(), server->webPort()),
                                       session, signIn.token());
         StockDetailDialog withPicture(client.app);
-        QVERIFY(loadServerPicture(client.calls, 1, withPicture)); // a demo part with a picture
+        // A demo part with a picture, and one without (boy is 0).
+        QCOMPARE(loadPicture(client.calls, 1, withPicture), std::optional<bool>(true));
         QVERIFY(withPicture.picture->pixmap().size() != QSize(350, 254));
         StockDetailDialog without(client.app);
-        QVERIFY(!loadServerPicture(client.calls, 2, without)); // no picture: boy is 0
+        QCOMPARE(loadPicture(client.calls, 2, without), std::optional<bool>(false));
         QCOMPARE(without.picture->pixmap().size(), QSize(350, 254));
         QVERIFY(!client.connection.connected());
     }
@@ -69,7 +83,7 @@ private slots:
         test::ScriptedServer server([&](const std::string &) { return test::ScriptedServer::http(answer); });
         test::PageSurroundings client(test::loopbackContext(server.port(), server.port()), {}, "");
         StockDetailDialog dialog(client.app);
-        QCOMPARE(loadServerPicture(client.calls, 7, dialog), shown);
+        QCOMPARE(loadPicture(client.calls, 7, dialog), std::optional<bool>(shown));
         QCOMPARE(dialog.picture->pixmap().size() == QSize(40, 30), shown);
     }
 
@@ -80,7 +94,7 @@ private slots:
         test::PageSurroundings client(test::loopbackContext(server.port(), server.port()), {}, "");
         test::MessageBoxAnswerer answerer;
         StockDetailDialog dialog(client.app);
-        QVERIFY(!loadServerPicture(client.calls, 7, dialog));
+        QCOMPARE(loadPicture(client.calls, 7, dialog), std::optional<bool>(false));
         QCOMPARE(answerer.texts(), QStringList{"ServerError: resim okunamadı"});
     }
 };
