@@ -50,8 +50,6 @@ struct FakeBalances {
         const auto miktar = add("MIKTAR", ColumnType::Float64);
         const auto kalan = add("KALAN", ColumnType::Float64);
         const auto fiyat = add("BIRIMFIYAT", ColumnType::Float64);
-        add("INDIRIMORANI1", ColumnType::Float64);
-        add("INDIRIMTUTAR", ColumnType::Float64);
         const auto tutar = add("TUTAR", ColumnType::Float64);
         const auto barkod = add("BARKOD", ColumnType::String);
         const auto vergi = add("VERGITUTARI", ColumnType::Float64);

@@ -20,10 +20,12 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <optional>
 
 using namespace varnel;
 using Fault = test::FaultProxy::Fault;
+using Rule = test::FaultProxy::Rule;
 using namespace std::chrono_literals;
 
 class LineChangeTest : public QObject {
@@ -66,14 +68,19 @@ class LineChangeTest : public QObject {
             QString told;                    // "" for nothing
             double stored;
         } cases[] = {
+            // A lost request or answer is sent again with its key until the server's answer
+            // comes: the change is made once and nothing needs saying.
             {"the change passes", {}, {}, "", 5},
-            {"request dropped before the server", {Fault::DropRequest}, {}, notChanged, 1},
-            {"changed, answer dropped", {Fault::DropAnswer}, {}, changed, 5},
-            {"changed, answer held past the wait", {Fault::Stall}, {}, changed, 5},
-            {"changed, answered 2", {Fault::Rewrite, "[1]", "[2]"}, {}, changed, 5},
+            {"request dropped before the server", {Fault::DropRequest}, {}, "", 5},
+            {"changed, answer dropped", {Fault::DropAnswer}, {}, "", 5},
+            {"changed, answer held past the wait", {Fault::Stall}, {}, "", 5},
+            {"changed, answered 2", {Fault::Rewrite, "[1]", "[2]"}, {}, "", 5},
             {"changed, answered 0", {Fault::Rewrite, "[1]", "[0]"}, {}, "", 5},
-            {"changed, answer and read-back lost",
-             {Fault::DropAnswer},
+            // No answer after every resend: the basket read back tells.
+            {"every request lost", Rule::always(Fault::DropRequest), {}, notChanged, 1},
+            {"changed, every answer lost", Rule::always(Fault::DropAnswer), {}, changed, 5},
+            {"changed, every answer and the read-back lost",
+             Rule::always(Fault::DropAnswer),
              {Fault::DropAnswer},
              kNoValidAnswer,
              5},
@@ -114,7 +121,10 @@ class LineChangeTest : public QObject {
             QVERIFY2(told == (c.told.isEmpty() ? QStringList() : QStringList{c.told}),
                      name + ": " + told.join(" | ").toUtf8());
             QVERIFY2(storedQuantity() == c.stored, name);
-            QVERIFY2(proxy.requests("SepetGuncelle2") <= 1, name);
+            const std::vector<std::string> keys = proxy.keys("SepetGuncelle2");
+            QVERIFY2(!keys.empty() && std::ranges::count(keys, keys.front()) == qsizetype(keys.size()) &&
+                         !keys.front().empty(),
+                     name); // sent again only with the key it had
             QVERIFY2(page->isEnabled(), name);
         }
     }

@@ -51,13 +51,6 @@ enum class Action {
     AddPart,     // puts a searched part into the basket through the stock detail dialog
 };
 
-// A fault for the first call and every resend of it.
-test::FaultProxy::Rule dropEvery(Fault fault) {
-    test::FaultProxy::Rule rule(fault);
-    rule.times = 1 + int(std::size(detail::kResendPauses));
-    return rule;
-}
-
 } // namespace
 
 class LostAnswersTest : public QObject {
@@ -134,9 +127,9 @@ private slots:
             {"order request reaches the server after the client's wait", Action::Order,
              "SiparisKaydet", {Fault::DelayRequest}, "Siparişiniz Gönderildi !", 1, 1},
             {"order stored, every answer lost", Action::Order, "SiparisKaydet",
-             dropEvery(Fault::DropAnswer), "Siparişiniz Gönderildi !", 1, 1},
+             test::FaultProxy::Rule::always(Fault::DropAnswer), "Siparişiniz Gönderildi !", 1, 1},
             {"order request never reaches the server", Action::Order, "SiparisKaydet",
-             dropEvery(Fault::DropRequest), OrderPanel::kOrderOutcomeUnknown, 0, 2},
+             test::FaultProxy::Rule::always(Fault::DropRequest), OrderPanel::kOrderOutcomeUnknown, 0, 2},
             {"a line marked while the user confirms", Action::OrderAfterLateMark, "", {},
              QString::fromUtf8(store::kBasketChanged.data(), qsizetype(store::kBasketChanged.size())),
              0, 2},
@@ -169,7 +162,7 @@ private slots:
              "SepetEkle2", {Fault::DelayRequest}, "", 0, 3},
             // No answer after every resend: the basket read back tells.
             {"part added, every answer lost", Action::AddPart, "SepetEkle2",
-             dropEvery(Fault::DropAnswer), "Parça sepete eklendi.", 0, 3},
+             test::FaultProxy::Rule::always(Fault::DropAnswer), "Parça sepete eklendi.", 0, 3},
         };
         for (const auto &c : cases) {
             const QByteArray name(c.name);

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,13 @@ public:
         Fault fault;
         std::string from, to; // for Rewrite
         int times = 1;        // how many answers of the method it spoils
+
+        // Spoils every call of the method, resends included.
+        static Rule always(Fault f) {
+            Rule rule(f);
+            rule.times = std::numeric_limits<int>::max();
+            return rule;
+        }
     };
 
     FaultProxy(unsigned short serverPort, std::chrono::milliseconds stallFor)
