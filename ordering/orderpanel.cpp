@@ -99,6 +99,13 @@ const QString OrderPanel::kOrderOutcomeUnknown = QStringLiteral(
     "Sunucudan siparişin cevabı alınamadı. Seçili satırlar şu an sepetinizde; tekrar göndermeden "
     "önce lütfen \"Önceki Siparişler\" sayfasından kontrol ediniz.");
 
+DataTable readCargoCompanies(TServerMethods1Client &client, std::int32_t cargoKind) {
+    DataTable companies = client.KargolarVer(cargoKind);
+    expectColumns(companies, {{"SIRANO", CellRead::Integer}, {"ADI", CellRead::Text},
+                              {"UYARI", CellRead::Text}});
+    return companies;
+}
+
 OrderPanel::OrderPanel(const PageContext &context, Basket &basket, QWidget *parent)
     : QWidget(parent), m_context(context), m_basket(basket) {
     auto *row = new QHBoxLayout(this);
@@ -281,12 +288,9 @@ void OrderPanel::onCargoKindChosen() {
 }
 
 void OrderPanel::loadCompanies(int cargoKind) {
-    auto companies = m_context.calls.whileBusy({this, nullptr}, [cargoKind](TServerMethods1Client &client) {
-        DataTable companies = client.KargolarVer(cargoKind);
-        expectColumns(companies, {{"SIRANO", CellRead::Integer}, {"ADI", CellRead::Text},
-                                  {"UYARI", CellRead::Text}});
-        return companies;
-    });
+    auto companies = m_context.calls.whileBusy(
+        {this, nullptr},
+        [cargoKind](TServerMethods1Client &client) { return readCargoCompanies(client, cargoKind); });
     if (!companies)
         return m_context.calls.report(companies);
     m_companies = std::move(*companies);

@@ -37,6 +37,8 @@ struct OrderChoices {
     DataTable cargoKinds;
 };
 OrderChoices readOrderChoices(TServerMethods1Client &client);
+// The cargo companies of a cargo kind (KargolarVer): SIRANO, ADI and UYARI.
+DataTable readCargoCompanies(TServerMethods1Client &client, std::int32_t cargoKind);
 
 // The order part of the basket tab: delivery kind, cargo kind, cargo company, the note and
 // "Gönder". The server turns the basket's marked lines into the order; the order names the

@@ -188,13 +188,14 @@ private:
 
 } // namespace detail
 
-// Whether a failed call is shown at once, as the UI-thread actions do, or left to the caller.
+// Whether a failed call is shown at once or left to the caller.
 enum class OnFailure { Show, Quiet };
 
-// The one way the client calls its server. A call at its call site is one line:
-//     const auto answer = calls.onMain([&](TServerMethods1Client &c) { return c.SepetVer2(carino); });
-// The helper opens the connection (the main one or a copy), makes the server-method client,
-// closes the connection on scope exit and hands back a CallResult.
+// The one way the client calls its server, always off the UI thread. A call at its call site is
+// one line:
+//     const auto answer = calls.whileBusy(target, [carino](TServerMethods1Client &c) { return c.SepetVer2(carino); });
+// The helper opens a copy of the main connection, makes the server-method client, closes the
+// connection on scope exit and hands back a CallResult.
 class ServerCalls {
 public:
     ServerCalls(ServerConnection &main, const AppContext &app) : m_main(main), m_app(app) {}
@@ -225,25 +226,6 @@ public:
         }).Await(&loop, [&loop] { loop.quit(); }, {});
         loop.exec();
         return std::move(**result);
-    }
-
-    // On the UI thread through the main connection.
-    template <class Call>
-    auto onMain(Call &&call, OnFailure onFailure = OnFailure::Show) const {
-        auto result = detail::callOn(m_main, call);
-        if (onFailure == OnFailure::Show)
-            report(result);
-        return result;
-    }
-
-    // On the UI thread through a fresh copy of the main connection.
-    template <class Call>
-    auto onCopy(Call &&call, OnFailure onFailure = OnFailure::Show) const {
-        const std::unique_ptr<ServerConnection> copy = m_main.copy();
-        auto result = detail::callOn(*copy, call);
-        if (onFailure == OnFailure::Show)
-            report(result);
-        return result;
     }
 
     // On a worker thread through a copy made now; then `done(result)` on the UI thread while

@@ -11,92 +11,24 @@
 #include "ordering/orderpanel.h"
 #include "server/errors.h"
 #include "server/servermethods1client.h"
-#include "server/wirecodec.h"
 #include "shell/pagehost.h"
 #include "support/messagebox_answerer.h"
 #include "support/pagefixture.h"
-#include "support/rawhttp.h"
-#include "support/scriptedserver.h"
+#include "support/reshapingproxy.h"
 #include "support/testserver.h"
 #include "widgets/busyindicator.h"
 #include "widgets/datagrid.h"
-
-#include <boost/json/parse.hpp>
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
-#include <mutex>
 #include <optional>
 
 using namespace varnel;
 
 namespace {
-
-enum class Spoil { None, Remove, Retype };
-
-// `table` with column `name` left out, or sent as another type: numbers as their text, texts as
-// numbers.
-DataTable spoiled(const DataTable &table, const std::string &name, Spoil how) {
-    DataTable out;
-    const std::size_t rows = table.rowCount();
-    for (std::size_t index = 0; index < table.columnCount(); ++index) {
-        const TableColumn &column = table.column(index);
-        if (how == Spoil::None || column.name != name) {
-            out.adoptColumn(column, rows);
-            continue;
-        }
-        if (how == Spoil::Remove)
-            continue;
-        TableColumn other;
-        other.name = column.name;
-        other.nulls = column.nulls;
-        if (column.type == ColumnType::String) {
-            other.type = ColumnType::Float64;
-            other.reals.assign(rows, 1.0);
-        } else {
-            other.type = ColumnType::String;
-            for (std::size_t row = 0; row < rows; ++row)
-                other.texts.push_back(std::to_string(table.number(row, index)));
-        }
-        out.adoptColumn(std::move(other), rows);
-    }
-    return out;
-}
-
-// Passes every request on to the real server and hands back its table spoiled as told.
-class SpoilingPeer {
-  public:
-    explicit SpoilingPeer(unsigned short serverPort) : m_serverPort(serverPort) {}
-
-    unsigned short port() const { return m_peer.port(); }
-    void spoil(std::string column, Spoil how) {
-        std::lock_guard lock(m_mutex);
-        m_column = std::move(column);
-        m_how = how;
-    }
-
-  private:
-    std::string answer(const test::ScriptedServer::Request &request) {
-        const test::HttpAnswer real =
-            test::httpCall(m_serverPort, boost::beast::http::verb::post, request.target(),
-                           request.body, request.header("Authorization").value_or(""));
-        const boost::json::value body = boost::json::parse(real.body);
-        const DataTable table = wire::decodeTable(body.as_object().at("result").as_array().at(0));
-        std::lock_guard lock(m_mutex);
-        return test::ScriptedServer::http(
-            "{\"result\":[" + wire::encodeTable(spoiled(table, m_column, m_how)) + "]}");
-    }
-
-    unsigned short m_serverPort;
-    std::mutex m_mutex;
-    std::string m_column;      // guarded by m_mutex
-    Spoil m_how = Spoil::None; // guarded by m_mutex
-    test::ScriptedServer m_peer{
-        [this](const test::ScriptedServer::Request &r) { return answer(r); }};
-};
 
 using Reader = std::function<DataTable(TServerMethods1Client &)>;
 
@@ -147,12 +79,12 @@ class TypedAnswersTest : public QObject {
               "KDV",   "INDIRIMORANI1", "INDIRIMORANI2", "INDIRIMORANI3", "INDIRIMORANI4",
               "DURUM", "KALAN",         "BARKOD",        "STOKADI",       "FINISHKOD",
               "MARKA", "MODEL",         "INDIRIMYAZI"}},
-            // Both choice lists have the same two columns; the peer spoils both.
-            {"TeslimVer and KargoVer",
+            {"KargolarVer", [](TServerMethods1Client &c) { return readCargoCompanies(c, 1); }, {}},
+            {"TeslimVer",
              [](TServerMethods1Client &c) { return readOrderChoices(c).delivery; },
              {}},
         };
-        SpoilingPeer peer(m_dealer->server->port());
+        test::ReshapingProxy peer(m_dealer->server->port());
         test::PageSurroundings f(test::loopbackContext(peer.port(), peer.port()), m_dealer->session,
                                  m_dealer->token);
         for (const auto &r : readers) {
@@ -163,17 +95,17 @@ class TypedAnswersTest : public QObject {
                 for (const TableColumn &column : real.columns())
                     columns.push_back(column.name);
 
-            peer.spoil({}, Spoil::None);
-            const auto passed = f.calls.onMain(r.read, OnFailure::Quiet);
+            peer.passAll();
+            const auto passed = f.calls.whileBusy({}, r.read);
             QVERIFY2(passed && *passed == real, r.method);
 
             for (const std::string &column : columns) {
-                for (const Spoil how : {Spoil::Remove, Spoil::Retype}) {
+                for (const auto how : {test::ColumnChange::Remove, test::ColumnChange::Retype}) {
                     const QByteArray name = QByteArray(r.method) + " " + column.c_str() +
-                                            (how == Spoil::Remove ? " left out" : " retyped");
+                                            (how == test::ColumnChange::Remove ? " left out" : " retyped");
                     QVERIFY2(real.columnIndex(column), name);
-                    peer.spoil(column, how);
-                    const auto answer = f.calls.onMain(r.read, OnFailure::Quiet);
+                    peer.reshape(r.method, column, how);
+                    const auto answer = f.calls.whileBusy({}, r.read);
                     QVERIFY2(!answer && answer.isOutcomeUnknown(), name);
                     QVERIFY2(ServerCalls::userMessageOf(answer.error()) == kNoValidAnswer, name);
                 }
@@ -184,7 +116,7 @@ class TypedAnswersTest : public QObject {
     // Through the stock list: with the net price left out nothing is listed and the user is told
     // so; with the whole answer every row is listed at its price.
     void theStockListShowsNoPriceItDidNotGet() {
-        SpoilingPeer peer(m_dealer->server->port());
+        test::ReshapingProxy peer(m_dealer->server->port());
         QStringList errors;
         test::MessageBoxAnswerer answerer;
         test::PageSurroundings f(test::loopbackContext(peer.port(), peer.port(), &errors),
@@ -195,7 +127,7 @@ class TypedAnswersTest : public QObject {
         f.pages.show();
 
         for (const char *column : {"NETFIYAT", "FIYAT"}) {
-            peer.spoil(column, Spoil::Remove);
+            peer.reshape("StokAraGetir", column, test::ColumnChange::Remove);
             errors.clear();
             f.searchBox.setText(QStringLiteral("FREN"));
             f.host.requestSearch();
@@ -204,7 +136,7 @@ class TypedAnswersTest : public QObject {
             QVERIFY2(!page->table() && page->grid()->model()->rowCount() == 0, column);
         }
 
-        peer.spoil({}, Spoil::None);
+        peer.passAll();
         errors.clear();
         f.host.requestSearch();
         QTRY_VERIFY(f.host.searchEnabled());

@@ -88,13 +88,12 @@ private slots:
     void aCallAnswersAndLeavesTheConnectionClosed() {
         Client client(m_server.port());
         test::MessageBoxAnswerer answerer;
-        const auto onMain = client.calls.onMain(echo);
-        QVERIFY(onMain);
-        QCOMPARE(*onMain, std::string("yankı"));
-        QVERIFY(!client.connection.connected());
-        const auto onCopy = client.calls.onCopy(echo);
-        QCOMPARE(*onCopy, std::string("yankı"));
-        QVERIFY(!client.connection.connected());
+        for (int call = 0; call < 2; ++call) {
+            const auto answer = client.calls.whileBusy({}, echo);
+            QVERIFY(answer);
+            QCOMPARE(*answer, std::string("yankı"));
+            QVERIFY(!client.connection.connected());
+        }
         {
             std::lock_guard lock(m_mutex);
             QCOMPARE(m_authorizations.last(), QStringLiteral("Bearer ") + kToken);
@@ -106,7 +105,7 @@ private slots:
     // A method that answers nothing still gives a result that says it went through.
     void aCallWithoutValueSaysItWentThrough() {
         Client client(m_server.port());
-        const auto done = client.calls.onMain([](TServerMethods1Client &c) { c.EchoString("x"); });
+        const auto done = client.calls.whileBusy({}, [](TServerMethods1Client &c) { c.EchoString("x"); });
         QVERIFY(done);
     }
 
@@ -119,8 +118,9 @@ private slots:
         QFETCH(bool, shown);
         Client client(m_server.port());
         test::MessageBoxAnswerer answerer;
-        const auto failed =
-            client.calls.onMain(reverse, shown ? OnFailure::Show : OnFailure::Quiet);
+        const auto failed = client.calls.whileBusy({}, reverse);
+        if (shown)
+            client.calls.report(failed);
         QVERIFY(!failed);
         QVERIFY(!failed.isUnreachable());
         QVERIFY(failed.error());
@@ -136,12 +136,11 @@ private slots:
     void anUnreachableServerIsToldWithTheCommonText() {
         Client client(closedPort());
         test::MessageBoxAnswerer answerer;
-        const auto quiet = client.calls.onCopy(echo, OnFailure::Quiet);
-        QVERIFY(quiet.isUnreachable());
-        QVERIFY(!quiet.error());
+        const auto unreachable = client.calls.whileBusy({}, echo);
+        QVERIFY(unreachable.isUnreachable());
+        QVERIFY(!unreachable.error());
         QVERIFY(answerer.texts().isEmpty());
-        const auto shown = client.calls.onMain(echo);
-        QVERIFY(shown.isUnreachable());
+        client.calls.report(unreachable);
         QTRY_COMPARE(answerer.texts(), QStringList{kCannotConnect});
         QCOMPARE(answerer.seen().first().caption, QStringLiteral("Hata"));
         QVERIFY(client.errors.isEmpty());
@@ -162,15 +161,15 @@ private slots:
             const char *logged; // in the log, "" when nothing is
             bool unknown;       // the server may have acted
         } cases[] = {
-            {"server's message", [](ServerCalls &c) { return c.onMain([](TServerMethods1Client &s) { s.ReverseString("x"); }, OnFailure::Quiet); },
+            {"server's message", [](ServerCalls &c) { return c.whileBusy({}, [](TServerMethods1Client &s) { s.ReverseString("x"); }); },
              QStringLiteral("Sunucuda bir hata oluştu"), "", false},
-            {"boolean answered as 2", [](ServerCalls &c) { return c.onMain([](TServerMethods1Client &s) { s.SiparisKaydet(std::nullopt, 1, 1, 1, "", 1, 1); }, OnFailure::Quiet); },
+            {"boolean answered as 2", [](ServerCalls &c) { return c.whileBusy({}, [](TServerMethods1Client &s) { s.SiparisKaydet(std::nullopt, 1, 1, 1, "", 1, 1); }); },
              kNoValidAnswer, "SiparisKaydet: expected true or false", true},
-            {"0 or 1 answered as 2", [](ServerCalls &c) { return c.onMain([](TServerMethods1Client &s) { zeroOrOne(s.SepetHepsiniSil(std::nullopt), "SepetHepsiniSil"); }, OnFailure::Quiet); },
+            {"0 or 1 answered as 2", [](ServerCalls &c) { return c.whileBusy({}, [](TServerMethods1Client &s) { zeroOrOne(s.SepetHepsiniSil(std::nullopt), "SepetHepsiniSil"); }); },
              kNoValidAnswer, "SepetHepsiniSil: expected 0 or 1, got 2", true},
-            {"id column as text", [](ServerCalls &c) { return c.onMain([](TServerMethods1Client &s) { expectColumnAt(s.TeslimVer(), 0, CellRead::Integer); }, OnFailure::Quiet); },
+            {"id column as text", [](ServerCalls &c) { return c.whileBusy({}, [](TServerMethods1Client &s) { expectColumnAt(s.TeslimVer(), 0, CellRead::Integer); }); },
              kNoValidAnswer, "column ID is string, expected an integer", true},
-            {"answer lost", [](ServerCalls &c) { return c.onMain([](TServerMethods1Client &s) { s.KargoVer(); }, OnFailure::Quiet); },
+            {"answer lost", [](ServerCalls &c) { return c.whileBusy({}, [](TServerMethods1Client &s) { s.KargoVer(); }); },
              kNoValidAnswer, "end of stream", true},
         };
         for (const auto &c : cases) {

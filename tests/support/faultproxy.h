@@ -10,7 +10,10 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/json.hpp>
+
+#include "server/tableanswer.h"
+#include "server/wirecodec.h"
+#include "support/reshapedtable.h"
 
 #include <atomic>
 #include <chrono>
@@ -37,7 +40,7 @@ public:
         Cut,          // the server acted; half the answer comes, then the connection closes
         Html500,      // the server acted; the client gets a front's HTML "500" page instead
         Rewrite,      // the answer's body with `from` replaced by `to` (the first time it occurs)
-        RemoveColumn, // the column named `from` taken out of every table the answer holds
+        RemoveColumn, // the table answer without its column named `from`
     };
     struct Rule {
         Rule(Fault f = Fault::Pass, std::string rewriteFrom = {}, std::string rewriteTo = {})
@@ -179,7 +182,10 @@ private:
                 response.prepare_payload();
             }
             if (rule.fault == Fault::RemoveColumn) {
-                response.body() = withoutColumn(response.body(), rule.from);
+                const DataTable table = wire::decodeTableAnswer(response.body());
+                response.body() = "{\"result\":[" +
+                                  wire::encodeTable(reshapedTable(table, rule.from, ColumnChange::Remove)) +
+                                  "]}";
                 response.prepare_payload();
             }
             if (rule.fault == Fault::Rewrite) {
@@ -193,26 +199,6 @@ private:
         boost::system::error_code ignored;
         client.shutdown(Socket::shutdown_both, ignored);
         client.close(ignored);
-    }
-
-    // {"result":[…]} with `column` gone from each table: its name and its values.
-    static std::string withoutColumn(const std::string &answer, const std::string &column) {
-        boost::json::value body = boost::json::parse(answer);
-        for (boost::json::value &result : body.at("result").as_array()) {
-            boost::json::object *table = result.if_object();
-            if (!table || !table->contains("columns"))
-                continue;
-            boost::json::array &columns = table->at("columns").as_array();
-            boost::json::array &data = table->at("data").as_array();
-            for (std::size_t c = 0; c < columns.size(); ++c) {
-                if (columns[c].as_array().at(0).as_string() == column) {
-                    columns.erase(columns.begin() + std::ptrdiff_t(c));
-                    data.erase(data.begin() + std::ptrdiff_t(c));
-                    break;
-                }
-            }
-        }
-        return boost::json::serialize(body);
     }
 
     // Holds for stallFor; false when the proxy is stopping.

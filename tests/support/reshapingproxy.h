@@ -1,10 +1,10 @@
 #pragma once
 
 // A loopback peer in front of the real server that passes every call on and, for one method,
-// answers the server's own table with one column removed or of the other kind (numbers as
-// texts, texts as numbers), as a server of another version or a broken one would answer.
+// answers the server's own table reshaped (support/reshapedtable.h).
 
 #include "server/tableanswer.h"
+#include "support/reshapedtable.h"
 #include "server/wirecodec.h"
 #include "support/rawhttp.h"
 #include "support/scriptedserver.h"
@@ -16,7 +16,7 @@ namespace varnel::test {
 
 class ReshapingProxy {
   public:
-    enum class Change { Remove, Retype };
+    using Change = ColumnChange;
 
     explicit ReshapingProxy(unsigned short serverPort) : m_serverPort(serverPort) {}
 
@@ -34,33 +34,6 @@ class ReshapingProxy {
         m_method.clear();
     }
 
-    static DataTable reshaped(const DataTable &table, const std::string &name, Change change) {
-        DataTable out;
-        const std::size_t rows = table.rowCount();
-        for (std::size_t c = 0; c < table.columnCount(); ++c) {
-            const TableColumn &column = table.column(c);
-            if (!equalsIgnoringAsciiCase(column.name, name)) {
-                out.adoptColumn(column, rows);
-                continue;
-            }
-            if (change == Change::Remove)
-                continue;
-            TableColumn other;
-            other.name = column.name;
-            other.nulls.assign(rows, 0);
-            if (column.type == ColumnType::String) {
-                other.type = ColumnType::Float64;
-                other.reals.assign(rows, 1.0);
-            } else {
-                other.type = ColumnType::String;
-                for (std::size_t r = 0; r < rows; ++r)
-                    other.texts.push_back(std::to_string(table.number(r, c)));
-            }
-            out.adoptColumn(std::move(other), rows);
-        }
-        return out;
-    }
-
   private:
     std::string answer(const ScriptedServer::Request &request) {
         namespace http = boost::beast::http;
@@ -74,7 +47,7 @@ class ReshapingProxy {
         if (!m_method.empty() && called == m_method && answered.status == 200) {
             const DataTable table = wire::decodeTableAnswer(answered.body);
             answered.body =
-                "{\"result\":[" + wire::encodeTable(reshaped(table, m_column, m_change)) + "]}";
+                "{\"result\":[" + wire::encodeTable(reshapedTable(table, m_column, m_change)) + "]}";
         }
         return ScriptedServer::http(answered.body, int(answered.status));
     }
