@@ -26,11 +26,6 @@ namespace varnel {
 
 namespace {
 
-bool isIconDisplay(ColumnDisplay d) {
-    return d == ColumnDisplay::StatusIcon || d == ColumnDisplay::PictureIcon ||
-           d == ColumnDisplay::NewIcon || d == ColumnDisplay::CampaignIcon;
-}
-
 const QString kAll = QStringLiteral("(Tümü)");
 const QString kEmpty = QStringLiteral("(Boş)");
 
@@ -303,10 +298,10 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
     // New rows may hold a longer amount or date than the layout measured.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         if (m_windowWidth > 0 && m_suspended == 0) {
-            if (m_weightsWhenNarrow)
+            if (m_layout.keepsWeightsWhenNarrow())
                 applyWeightedLayout(m_windowWidth);
             else
-                widenAmountColumns();
+                applyWidths(m_layout.widened(layoutColumns()));
         }
     });
     auto repaintFooter = [this] { m_footer->update(); };
@@ -388,14 +383,6 @@ void DataGrid::applyUserOrder() {
     for (const QString &key : std::as_const(m_user.order))
         if (const int column = columnOfKey(key); column >= 0 && place < m_model->columnCount())
             m_header->moveSection(m_header->visualIndex(column), place++);
-    m_applyingLayout = applying;
-}
-
-void DataGrid::applyUserWidths() {
-    const bool applying = std::exchange(m_applyingLayout, true);
-    for (auto it = m_user.widths.cbegin(); it != m_user.widths.cend(); ++it)
-        if (const int column = columnOfKey(it.key()); column >= 0 && !m_view->isColumnHidden(column))
-            m_header->resizeSection(column, it.value());
     m_applyingLayout = applying;
 }
 
@@ -532,92 +519,13 @@ const DataGrid::CellPainter *DataGrid::cellPainter(int column) const {
 
 void DataGrid::applyWeightedLayout(int windowWidth) {
     m_windowWidth = windowWidth;
-    const GridColumns &columns = m_model->columns();
-    if (windowWidth <= kWideWindow && !m_weightsWhenNarrow) {
+    const bool fit = m_layout.fitsToContents(windowWidth);
+    if (fit) {
         const bool applying = std::exchange(m_applyingLayout, true);
         m_view->resizeColumnsToContents(); // measures kFitPrecision rows at most
         m_applyingLayout = applying;
-        applyUserWidths();
-        widenAmountColumns();
-        return;
     }
-    // Columns with a width of their own take it first; the others share what is left by
-    // weight, none narrower than its caption or, for amounts and dates, its widest value.
-    // A width the user dragged counts as the column's own.
-    QHash<int, int> own = m_fixedWidths;
-    for (auto it = m_user.widths.cbegin(); it != m_user.widths.cend(); ++it)
-        if (const int column = columnOfKey(it.key()); column >= 0)
-            own.insert(column, it.value());
-    int available = width() - m_slack;
-    QHash<int, int> widths;
-    QList<int> weighted;
-    for (int c = 0; c < columns.size(); ++c) {
-        if (m_view->isColumnHidden(c))
-            continue;
-        if (const auto fixed = own.constFind(c); fixed != own.cend()) {
-            widths.insert(c, fixed.value());
-            available -= fixed.value();
-        } else {
-            weighted.append(c);
-        }
-    }
-    int unit = 0;
-    for (bool settled = false; !settled;) {
-        int weights = 0;
-        for (int c : weighted)
-            weights += qMax(0, columns[c].weight);
-        unit = weights > 0 ? qMax(0, available) / weights : 0;
-        settled = true;
-        for (auto it = weighted.begin(); it != weighted.end();) {
-            // Whole values are reserved here, so that the weighted columns give way to them
-            // instead of the row growing past the grid.
-            const int least = qMax(m_header->captionWidth(*it), wholeValueWidth(*it));
-            if (qMax(0, columns[*it].weight) * unit >= least) {
-                ++it;
-                continue;
-            }
-            widths.insert(*it, least);
-            available -= least;
-            it = weighted.erase(it);
-            settled = false;
-        }
-    }
-    for (int c : weighted)
-        widths.insert(c, qMax(0, columns[c].weight) * unit);
-    if (m_weightsWhenNarrow)
-        shrinkToFit(widths, own, width() - m_slack);
-    const bool applying = std::exchange(m_applyingLayout, true);
-    for (auto it = widths.cbegin(); it != widths.cend(); ++it)
-        m_header->resizeSection(it.key(), it.value());
-    m_applyingLayout = applying;
-    widenAmountColumns();
-}
-
-// When the captions and whole values reserved above need more than the grid has, the columns
-// without a width of their own give up their width over kNarrowestColumn in proportion, texts
-// first and amounts and dates only when that is not enough, so every column stays in sight; a
-// cut caption or cell shows whole in its tooltip.
-void DataGrid::shrinkToFit(QHash<int, int> &widths, const QHash<int, int> &own, int room) const {
-    for (const bool amountsToo : {false, true}) {
-        const auto yields = [&](int column) {
-            return !own.contains(column) && (amountsToo || wholeValueWidth(column) == 0);
-        };
-        int total = 0, spare = 0;
-        for (auto it = widths.cbegin(); it != widths.cend(); ++it) {
-            total += it.value();
-            if (yields(it.key()))
-                spare += qMax(0, it.value() - kNarrowestColumn);
-        }
-        const int over = total - room;
-        if (over <= 0)
-            return;
-        if (spare <= 0)
-            continue;
-        const double keep = qMax(0.0, 1.0 - double(over) / spare);
-        for (auto it = widths.begin(); it != widths.end(); ++it)
-            if (yields(it.key()) && it.value() > kNarrowestColumn)
-                it.value() = kNarrowestColumn + int((it.value() - kNarrowestColumn) * keep);
-    }
+    applyWidths(m_layout.widths(layoutColumns(), windowWidth, width()));
 }
 
 void DataGrid::setFixedWidths(const QHash<QString, int> &widths) {
@@ -627,39 +535,50 @@ void DataGrid::setFixedWidths(const QHash<QString, int> &widths) {
             m_fixedWidths.insert(column, it.value());
 }
 
+std::vector<LayoutColumn> DataGrid::layoutColumns() const {
+    const GridColumns &columns = m_model->columns();
+    std::vector<LayoutColumn> layout(std::size_t(columns.size()));
+    for (auto it = m_user.widths.cbegin(); it != m_user.widths.cend(); ++it)
+        if (const int column = columnOfKey(it.key()); column >= 0)
+            layout[std::size_t(column)].draggedWidth = it.value();
+    for (int c = 0; c < columns.size(); ++c) {
+        LayoutColumn &l = layout[std::size_t(c)];
+        l.shown = !m_view->isColumnHidden(c);
+        if (!l.shown)
+            continue;
+        l.weight = columns[c].weight;
+        l.fixedWidth = m_fixedWidths.value(c, -1);
+        l.captionWidth = m_header->captionWidth(c);
+        l.wholeValue = columns[c].display == ColumnDisplay::Number || m_model->isDateColumn(c);
+        l.wholeValueWidth = l.wholeValue ? wholeValueWidth(c) : 0;
+        l.contentWidth = m_header->sectionSize(c);
+    }
+    return layout;
+}
+
+void DataGrid::applyWidths(const std::vector<int> &widths) {
+    const bool applying = std::exchange(m_applyingLayout, true);
+    for (std::size_t c = 0; c < widths.size(); ++c)
+        if (widths[c] >= 0)
+            m_header->resizeSection(int(c), widths[c]);
+    m_applyingLayout = applying;
+}
+
 // An amount, a sum or a date is never cut: such a column is at least as wide as its widest
-// measured value (kFitPrecision rows) and its footer text, whatever its weight says; 0 for
-// any other column.
+// measured value (kFitPrecision rows) and its footer text, whatever its weight says.
 int DataGrid::wholeValueWidth(int column) const {
-    const GridColumn &c = m_model->columns()[column];
-    if (c.display != ColumnDisplay::Number && !m_model->isDateColumn(column))
-        return 0;
     int needed = static_cast<const QAbstractItemView *>(m_view)->sizeHintForColumn(column);
     if (m_footerTexts.contains(column)) {
         QFont footerFont = font();
         footerFont.setPixelSize(gridstyle::kFontPixels);
         footerFont.setBold(true);
-        needed = qMax(needed,
-                      QFontMetrics(footerFont).horizontalAdvance(m_footerTexts.value(column)) + 10);
+        needed = qMax(needed, QFontMetrics(footerFont).horizontalAdvance(m_footerTexts.value(column)) + 10);
     }
     return needed;
 }
 
-void DataGrid::widenAmountColumns() {
-    // A grid that keeps its weights fits its width; its layout reserved the values already.
-    if (m_weightsWhenNarrow)
-        return;
-    for (int c = 0; c < m_model->columns().size(); ++c) {
-        if (m_view->isColumnHidden(c))
-            continue;
-        if (const int needed = wholeValueWidth(c); m_header->sectionSize(c) < needed)
-            m_header->resizeSection(c, needed);
-    }
-}
-
 void DataGrid::keepWeightsWhenNarrow(int slack) {
-    m_weightsWhenNarrow = true;
-    m_slack = slack;
+    m_layout.keepWeightsWhenNarrow(slack);
 }
 
 void DataGrid::suspendUpdates() {
