@@ -33,19 +33,26 @@ QString dateText(double days, bool withTime) {
     const QDate date = kDayZero.addDays(static_cast<qint64>(whole));
     QString text = date.toString(QStringLiteral("dd.MM.yyyy"));
     if (withTime)
-        text += QLatin1Char(' ') + QTime::fromMSecsSinceStartOfDay(int(ms)).toString(QStringLiteral("HH:mm"));
+        text += QLatin1Char(' ') +
+                QTime::fromMSecsSinceStartOfDay(int(ms)).toString(QStringLiteral("HH:mm"));
     return text;
 }
 
 QString valueText(const TableColumn &c, std::size_t row) {
     switch (c.type) {
     case ColumnType::Int32:
-    case ColumnType::Int64: return QString::number(c.ints[row]);
-    case ColumnType::Bool: return c.ints[row] ? QStringLiteral("Evet") : QStringLiteral("Hayır");
-    case ColumnType::Float64: return formatAmount(c.reals[row]);
-    case ColumnType::Date: return dateText(c.reals[row], false);
-    case ColumnType::DateTime: return dateText(c.reals[row], true);
-    case ColumnType::String: return QString::fromStdString(c.texts[row]);
+    case ColumnType::Int64:
+        return QString::number(c.ints[row]);
+    case ColumnType::Bool:
+        return c.ints[row] ? QStringLiteral("Evet") : QStringLiteral("Hayır");
+    case ColumnType::Float64:
+        return formatAmount(c.reals[row]);
+    case ColumnType::Date:
+        return dateText(c.reals[row], false);
+    case ColumnType::DateTime:
+        return dateText(c.reals[row], true);
+    case ColumnType::String:
+        return QString::fromStdString(c.texts[row]);
     }
     return {};
 }
@@ -91,7 +98,8 @@ void GridCells::mapColumns() {
 }
 
 int GridCells::tableColumn(int column) const {
-    return (column >= 0 && std::size_t(column) < m_tableColumns.size()) ? m_tableColumns[column] : -1;
+    return (column >= 0 && std::size_t(column) < m_tableColumns.size()) ? m_tableColumns[column]
+                                                                        : -1;
 }
 
 const TableColumn *GridCells::source(int column) const {
@@ -116,12 +124,18 @@ QString GridCells::text(int column, std::size_t row) const {
     if (!c || c->nulls[row])
         return {};
     switch (m_columns[column].display) {
-    case ColumnDisplay::StatusIcon: return stockStatusDescription(int(integerOf(*c, row)));
-    case ColumnDisplay::PictureIcon: return integerOf(*c, row) ? QStringLiteral("Var") : QStringLiteral("Yok");
-    case ColumnDisplay::NewIcon: return integerOf(*c, row) ? QStringLiteral("Evet") : QStringLiteral("Hayır");
-    case ColumnDisplay::CampaignIcon: return integerOf(*c, row) ? QStringLiteral("Evet") : QString();
-    case ColumnDisplay::CheckBox: return integerOf(*c, row) == 1 ? QStringLiteral("Evet") : QStringLiteral("Hayır");
-    default: return valueText(*c, row);
+    case ColumnDisplay::StatusIcon:
+        return stockStatusDescription(int(integerOf(*c, row)));
+    case ColumnDisplay::PictureIcon:
+        return integerOf(*c, row) ? QStringLiteral("Var") : QStringLiteral("Yok");
+    case ColumnDisplay::NewIcon:
+        return integerOf(*c, row) ? QStringLiteral("Evet") : QStringLiteral("Hayır");
+    case ColumnDisplay::CampaignIcon:
+        return integerOf(*c, row) ? QStringLiteral("Evet") : QString();
+    case ColumnDisplay::CheckBox:
+        return integerOf(*c, row) == 1 ? QStringLiteral("Evet") : QStringLiteral("Hayır");
+    default:
+        return valueText(*c, row);
     }
 }
 
@@ -150,10 +164,14 @@ QIcon GridCells::icon(int column, std::size_t row) const {
             it = m_statusIcons.insert(key, stockStatusIcon(key, !null));
         return *it;
     }
-    case ColumnDisplay::PictureIcon: return !null && integerOf(*c, row) ? pictureIcon() : QIcon();
-    case ColumnDisplay::NewIcon: return !null && integerOf(*c, row) ? newItemIcon() : QIcon();
-    case ColumnDisplay::CampaignIcon: return !null && integerOf(*c, row) ? campaignIcon() : QIcon();
-    default: return {};
+    case ColumnDisplay::PictureIcon:
+        return !null && integerOf(*c, row) ? pictureIcon() : QIcon();
+    case ColumnDisplay::NewIcon:
+        return !null && integerOf(*c, row) ? newItemIcon() : QIcon();
+    case ColumnDisplay::CampaignIcon:
+        return !null && integerOf(*c, row) ? campaignIcon() : QIcon();
+    default:
+        return {};
     }
 }
 

@@ -21,7 +21,7 @@ std::int64_t integerOf(const TableColumn &column, std::size_t row);
 // The cells of a grid: a DataTable seen through its GridColumns. A model column finds its
 // table column by field; cells become texts, raw values and icons only when asked.
 class GridCells {
-public:
+  public:
     void setTable(std::shared_ptr<const DataTable> table);
     const std::shared_ptr<const DataTable> &table() const { return m_table; }
     void setColumns(const GridColumns &columns);
@@ -48,7 +48,7 @@ public:
     // The cell as a number, 0 for null and text.
     double number(int column, std::size_t row) const;
 
-private:
+  private:
     void mapColumns();
 
     std::shared_ptr<const DataTable> m_table;

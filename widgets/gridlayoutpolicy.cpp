@@ -39,8 +39,9 @@ std::vector<int> GridLayoutPolicy::widths(const std::vector<LayoutColumn> &colum
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const LayoutColumn &column = columns[c];
         if (column.shown)
-            fitted[c] = std::max(column.draggedWidth >= 0 ? column.draggedWidth : column.contentWidth,
-                                 column.wholeValueWidth);
+            fitted[c] =
+                std::max(column.draggedWidth >= 0 ? column.draggedWidth : column.contentWidth,
+                         column.wholeValueWidth);
     }
     return fitted;
 }
@@ -57,7 +58,8 @@ std::vector<int> GridLayoutPolicy::widened(const std::vector<LayoutColumn> &colu
 
 // Columns with a width of their own take it first; the others share what is left by weight,
 // none narrower than its caption or, for amounts and dates, its widest value.
-std::vector<int> GridLayoutPolicy::weighted(const std::vector<LayoutColumn> &columns, int room) const {
+std::vector<int> GridLayoutPolicy::weighted(const std::vector<LayoutColumn> &columns,
+                                            int room) const {
     std::vector<int> widths(columns.size(), -1);
     std::vector<std::size_t> shared;
     int available = room;
@@ -99,11 +101,12 @@ std::vector<int> GridLayoutPolicy::weighted(const std::vector<LayoutColumn> &col
 // without a width of their own give up their width over kNarrowestColumn in proportion, texts
 // first and amounts and dates only when that is not enough, so every column stays in sight; a
 // cut caption or cell shows whole in its tooltip.
-void GridLayoutPolicy::shrinkToFit(std::vector<int> &widths, const std::vector<LayoutColumn> &columns,
-                                   int room) const {
+void GridLayoutPolicy::shrinkToFit(std::vector<int> &widths,
+                                   const std::vector<LayoutColumn> &columns, int room) const {
     for (const bool amountsToo : {false, true}) {
         const auto yields = [&](std::size_t c) {
-            return widths[c] >= 0 && ownWidth(columns[c]) < 0 && (amountsToo || !columns[c].wholeValue);
+            return widths[c] >= 0 && ownWidth(columns[c]) < 0 &&
+                   (amountsToo || !columns[c].wholeValue);
         };
         int total = 0, spare = 0;
         for (std::size_t c = 0; c < widths.size(); ++c) {

@@ -21,11 +21,12 @@ struct LayoutColumn {
 // otherwise the columns fit their contents (measured over kFitPrecision rows), unless the grid
 // keeps its weights in narrow windows too. Amounts and dates are never cut.
 class GridLayoutPolicy {
-public:
-    static constexpr int kWideWindow = 1152;    // wider windows use the weighted layout
-    static constexpr int kLayoutSlack = 30;     // room kept for the scroll bar and frame
-    static constexpr int kNarrowestColumn = 24; // what a column keeps when the grid is short of room
-    static constexpr int kFitPrecision = 50;    // rows measured by fit-to-content
+  public:
+    static constexpr int kWideWindow = 1152; // wider windows use the weighted layout
+    static constexpr int kLayoutSlack = 30;  // room kept for the scroll bar and frame
+    static constexpr int kNarrowestColumn =
+        24;                                  // what a column keeps when the grid is short of room
+    static constexpr int kFitPrecision = 50; // rows measured by fit-to-content
 
     // Weights at every width, with a slack of its own: the columns always fit the grid.
     void keepWeightsWhenNarrow(int slack);
@@ -35,14 +36,16 @@ public:
 
     // Width of each column (-1: hidden, left as it is) in a window `windowWidth` wide, the grid
     // itself `gridWidth` wide.
-    std::vector<int> widths(const std::vector<LayoutColumn> &columns, int windowWidth, int gridWidth) const;
+    std::vector<int> widths(const std::vector<LayoutColumn> &columns, int windowWidth,
+                            int gridWidth) const;
     // Each shown column at least as wide as its whole value (after new rows); a grid that keeps
     // its weights lays them out again instead.
     std::vector<int> widened(const std::vector<LayoutColumn> &columns) const;
 
-private:
+  private:
     std::vector<int> weighted(const std::vector<LayoutColumn> &columns, int room) const;
-    void shrinkToFit(std::vector<int> &widths, const std::vector<LayoutColumn> &columns, int room) const;
+    void shrinkToFit(std::vector<int> &widths, const std::vector<LayoutColumn> &columns,
+                     int room) const;
 
     bool m_weightsWhenNarrow = false;
     int m_slack = kLayoutSlack;

@@ -28,8 +28,9 @@ std::vector<int> RowGroups::group(const std::vector<int> &rows) {
         }
         m_groups[*found].rows.push_back(r);
     }
-    std::stable_sort(m_groups.begin(), m_groups.end(),
-                     [](const Group &a, const Group &b) { return turkishFoldKey(a.title) < turkishFoldKey(b.title); });
+    std::stable_sort(m_groups.begin(), m_groups.end(), [](const Group &a, const Group &b) {
+        return turkishFoldKey(a.title) < turkishFoldKey(b.title);
+    });
     std::vector<int> entries;
     for (std::size_t g = 0; g < m_groups.size(); ++g) {
         entries.push_back(-int(g) - 1);

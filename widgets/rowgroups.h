@@ -17,7 +17,7 @@ namespace varnel {
 // or filter keeps them open. A group row shows its title in the first shown column and the
 // summaries of its rows (a count or a sum) in theirs.
 class RowGroups {
-public:
+  public:
     explicit RowGroups(const GridCells &cells) : m_cells(cells) {}
 
     // Groups by model column `column` (-1: none), each group row with a summary in the columns
@@ -47,7 +47,7 @@ public:
     // What the group row shows in `column` for `role`.
     QVariant data(std::size_t group, int column, int role) const;
 
-private:
+  private:
     QString summary(std::size_t group, int column) const;
 
     struct Group {

@@ -13,7 +13,8 @@ namespace {
 
 // Ascending order of raw values with nulls first; descending is its mirror.
 template <typename Less>
-void sortByKey(std::vector<int> &rows, const std::vector<std::uint8_t> &nulls, Qt::SortOrder order, Less less) {
+void sortByKey(std::vector<int> &rows, const std::vector<std::uint8_t> &nulls, Qt::SortOrder order,
+               Less less) {
     auto ascending = [&](int a, int b) {
         const bool na = nulls[a] != 0, nb = nulls[b] != 0;
         if (na || nb)
@@ -28,7 +29,8 @@ void sortByKey(std::vector<int> &rows, const std::vector<std::uint8_t> &nulls, Q
 
 // One row per distinct raw value, in raw order (texts in Turkish order); null rows are left out
 // and reported through `haveNull`.
-std::vector<int> firstOfEachValue(const TableColumn &c, const std::vector<int> &rows, bool &haveNull) {
+std::vector<int> firstOfEachValue(const TableColumn &c, const std::vector<int> &rows,
+                                  bool &haveNull) {
     std::vector<int> firsts;
     if (c.holdsIntegers() || c.holdsReals()) {
         std::unordered_set<double> seenReals;
@@ -38,14 +40,17 @@ std::vector<int> firstOfEachValue(const TableColumn &c, const std::vector<int> &
                 haveNull = true;
                 continue;
             }
-            const bool fresh = c.holdsIntegers() ? seenInts.insert(c.ints[r]).second : seenReals.insert(c.reals[r]).second;
+            const bool fresh = c.holdsIntegers() ? seenInts.insert(c.ints[r]).second
+                                                 : seenReals.insert(c.reals[r]).second;
             if (fresh)
                 firsts.push_back(r);
         }
         if (c.holdsIntegers())
-            std::sort(firsts.begin(), firsts.end(), [&c](int a, int b) { return c.ints[a] < c.ints[b]; });
+            std::sort(firsts.begin(), firsts.end(),
+                      [&c](int a, int b) { return c.ints[a] < c.ints[b]; });
         else
-            std::sort(firsts.begin(), firsts.end(), [&c](int a, int b) { return c.reals[a] < c.reals[b]; });
+            std::sort(firsts.begin(), firsts.end(),
+                      [&c](int a, int b) { return c.reals[a] < c.reals[b]; });
         return firsts;
     }
     std::unordered_set<std::string_view> seen;
@@ -61,7 +66,8 @@ std::vector<int> firstOfEachValue(const TableColumn &c, const std::vector<int> &
     keyed.reserve(firsts.size());
     for (int r : firsts)
         keyed.emplace_back(turkishFoldKey(c.texts[r]), r);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
     for (std::size_t i = 0; i < keyed.size(); ++i)
         firsts[i] = keyed[i].second;
     return firsts;
@@ -81,7 +87,8 @@ void RowOrdering::clear() {
 }
 
 bool RowOrdering::permutes() const {
-    return m_cells.table() && (!m_filters.isEmpty() || (m_sortColumn >= 0 && m_cells.source(m_sortColumn)));
+    return m_cells.table() &&
+           (!m_filters.isEmpty() || (m_sortColumn >= 0 && m_cells.source(m_sortColumn)));
 }
 
 std::vector<int> RowOrdering::rows() const {
@@ -110,7 +117,8 @@ std::vector<int> RowOrdering::filteredRows(int skipColumn) const {
     return rows;
 }
 
-void RowOrdering::applyFilter(int column, const QSet<QString> &allowed, std::vector<char> &keep) const {
+void RowOrdering::applyFilter(int column, const QSet<QString> &allowed,
+                              std::vector<char> &keep) const {
     const std::size_t n = keep.size();
     const TableColumn *c = m_cells.source(column);
     const bool nullAllowed = allowed.contains(QString());
@@ -168,7 +176,8 @@ void RowOrdering::sortRows(std::vector<int> &rows) const {
         for (int r : rows)
             if (!key->nulls[r])
                 keys[r] = turkishFoldKey(key->texts[r]);
-        sortByKey(rows, key->nulls, m_sortOrder, [&keys](int a, int b) { return keys[a] < keys[b]; });
+        sortByKey(rows, key->nulls, m_sortOrder,
+                  [&keys](int a, int b) { return keys[a] < keys[b]; });
     }
 }
 

@@ -15,7 +15,7 @@ namespace varnel {
 // ascending, texts in Turkish order) and a filter per column on the shown texts. Rows are never
 // copied: the result is a list of table row numbers.
 class RowOrdering {
-public:
+  public:
     explicit RowOrdering(const GridCells &cells) : m_cells(cells) {}
 
     // -1: the table order.
@@ -43,7 +43,7 @@ public:
     // the raw values (null first), at most `cap` of them (cap < 0: all).
     QStringList distinctValues(int column, int cap) const;
 
-private:
+  private:
     void applyFilter(int column, const QSet<QString> &allowed, std::vector<char> &keep) const;
     void sortRows(std::vector<int> &rows) const;
 

@@ -11,22 +11,29 @@ constexpr char32_t kOtherBase = 0x10000;
 
 // Position in the Turkish alphabet (with Q, W, X), upper and lower case alike.
 int turkishLetter(char32_t cp) {
-    static constexpr char32_t upper[] = {U'A', U'B', U'C', U'Ç', U'D', U'E', U'F', U'G', U'Ğ',
-                                         U'H', U'I', U'İ', U'J', U'K', U'L', U'M', U'N', U'O',
-                                         U'Ö', U'P', U'Q', U'R', U'S', U'Ş', U'T', U'U', U'Ü',
-                                         U'V', U'W', U'X', U'Y', U'Z'};
-    static constexpr char32_t lower[] = {U'a', U'b', U'c', U'ç', U'd', U'e', U'f', U'g', U'ğ',
-                                         U'h', U'ı', U'i', U'j', U'k', U'l', U'm', U'n', U'o',
-                                         U'ö', U'p', U'q', U'r', U's', U'ş', U't', U'u', U'ü',
-                                         U'v', U'w', U'x', U'y', U'z'};
+    static constexpr char32_t upper[] = {U'A', U'B', U'C', U'Ç', U'D', U'E', U'F', U'G',
+                                         U'Ğ', U'H', U'I', U'İ', U'J', U'K', U'L', U'M',
+                                         U'N', U'O', U'Ö', U'P', U'Q', U'R', U'S', U'Ş',
+                                         U'T', U'U', U'Ü', U'V', U'W', U'X', U'Y', U'Z'};
+    static constexpr char32_t lower[] = {U'a', U'b', U'c', U'ç', U'd', U'e', U'f', U'g',
+                                         U'ğ', U'h', U'ı', U'i', U'j', U'k', U'l', U'm',
+                                         U'n', U'o', U'ö', U'p', U'q', U'r', U's', U'ş',
+                                         U't', U'u', U'ü', U'v', U'w', U'x', U'y', U'z'};
     for (int i = 0; i < int(std::size(upper)); ++i)
         if (upper[i] == cp || lower[i] == cp)
             return i;
     switch (cp) { // circumflexed vowels of Turkish words sort with their plain letters
-    case U'â': case U'Â': return 0;
-    case U'î': case U'Î': return 11;
-    case U'û': case U'Û': return 25;
-    default: return -1;
+    case U'â':
+    case U'Â':
+        return 0;
+    case U'î':
+    case U'Î':
+        return 11;
+    case U'û':
+    case U'Û':
+        return 25;
+    default:
+        return -1;
     }
 }
 

@@ -24,15 +24,15 @@ struct Row {
 inline std::shared_ptr<varnel::DataTable> table() {
     using varnel::ColumnType;
     const std::vector<Row> rows = {
-        {"Çay", "Bosch", 5.0, 3, 1},           // 0
-        {"Cam", "Valeo", std::nullopt, 1, 0},  // 1
-        {"İnce", "Bosch", -1.0, 2, 1},         // 2
+        {"Çay", "Bosch", 5.0, 3, 1},                        // 0
+        {"Cam", "Valeo", std::nullopt, 1, 0},               // 1
+        {"İnce", "Bosch", -1.0, 2, 1},                      // 2
         {std::nullopt, std::nullopt, 5.0, std::nullopt, 1}, // 3
-        {"Işık", "Mahle", 0.5, 1, 0},          // 4
-        {"cam", "Valeo", std::nullopt, 3, std::nullopt}, // 5
-        {"iğne", "Bosch", 12.0, 0, 1},         // 6
-        {"Dere", "Mahle", -1.0, 2, 0},         // 7
-        {"ılık", "Bosch", 0.0, std::nullopt, 1}, // 8
+        {"Işık", "Mahle", 0.5, 1, 0},                       // 4
+        {"cam", "Valeo", std::nullopt, 3, std::nullopt},    // 5
+        {"iğne", "Bosch", 12.0, 0, 1},                      // 6
+        {"Dere", "Mahle", -1.0, 2, 0},                      // 7
+        {"ılık", "Bosch", 0.0, std::nullopt, 1},            // 8
     };
     auto t = std::make_shared<varnel::DataTable>();
     const auto adi = t->addColumn("ADI", ColumnType::String);
@@ -59,9 +59,9 @@ inline std::shared_ptr<varnel::DataTable> table() {
 inline varnel::GridColumns columns() {
     using D = varnel::ColumnDisplay;
     return {
-        {"ADI", "Açıklama", 3, true, true, D::Text},   {"MARKA", "Marka", 2, true, true, D::Text},
-        {"KALAN", "Kalan", 1, true, true, D::Number},  {"ADET", "Adet", 1, true, true, D::Number},
-        {"ONAY", "Onay", 1, true, true, D::CheckBox},  {"YOK", "Yok", 1, true, true, D::Text},
+        {"ADI", "Açıklama", 3, true, true, D::Text},  {"MARKA", "Marka", 2, true, true, D::Text},
+        {"KALAN", "Kalan", 1, true, true, D::Number}, {"ADET", "Adet", 1, true, true, D::Number},
+        {"ONAY", "Onay", 1, true, true, D::CheckBox}, {"YOK", "Yok", 1, true, true, D::Text},
     };
 }
 

@@ -1,8 +1,8 @@
 // Grouping a grid's rows: groups by shown value in Turkish order, their summaries, which
 // groups stay open through a sort, a filter and new rows.
 
-#include "ordertables.h"
 #include "core/formats.h"
+#include "ordertables.h"
 #include "widgets/rowgroups.h"
 #include "widgets/rowordering.h"
 
@@ -13,7 +13,9 @@ using namespace ordertest;
 
 namespace {
 
-QList<int> listOf(const std::vector<int> &entries) { return {entries.cbegin(), entries.cend()}; }
+QList<int> listOf(const std::vector<int> &entries) {
+    return {entries.cbegin(), entries.cend()};
+}
 
 struct Fixture {
     GridCells cells;
@@ -37,7 +39,7 @@ struct Fixture {
 class RowGroupsTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void groupRowsShowTitleAndSummaries_data();
     void groupRowsShowTitleAndSummaries();
     void openGroupsSurviveSortAndFilter();
@@ -54,11 +56,13 @@ void RowGroupsTest::groupRowsShowTitleAndSummaries_data() {
     QTest::newRow("title with its count") << "Bosch" << int(ADI) << true << "Bosch (4)";
     QTest::newRow("group of nulls") << "" << int(ADI) << true << " (1)";
     QTest::newRow("sum") << "Bosch" << int(KALAN) << true << formatAmount(16.0);
-    QTest::newRow("sum of a negative and a half") << "Mahle" << int(KALAN) << true << formatAmount(-0.5);
+    QTest::newRow("sum of a negative and a half")
+        << "Mahle" << int(KALAN) << true << formatAmount(-0.5);
     QTest::newRow("sum of nulls") << "Valeo" << int(KALAN) << true << formatAmount(0.0);
     QTest::newRow("no summary, not the first column") << "Valeo" << int(ADET) << true << "";
     QTest::newRow("name hidden: count alone") << "Mahle" << int(ADI) << false << "2";
-    QTest::newRow("name hidden: title moves to the brand") << "Mahle" << int(MARKA) << false << "Mahle";
+    QTest::newRow("name hidden: title moves to the brand")
+        << "Mahle" << int(MARKA) << false << "Mahle";
 }
 
 void RowGroupsTest::groupRowsShowTitleAndSummaries() {

@@ -1,8 +1,8 @@
 // The row order of a grid: stable sorts with nulls first and Turkish letters, filters on the
 // shown texts combined over columns, the distinct values a filter popup offers.
 
-#include "ordertables.h"
 #include "core/formats.h"
+#include "ordertables.h"
 #include "widgets/rowordering.h"
 
 #include <QtTest>
@@ -12,7 +12,9 @@ using namespace ordertest;
 
 namespace {
 
-QList<int> listOf(const std::vector<int> &rows) { return {rows.cbegin(), rows.cend()}; }
+QList<int> listOf(const std::vector<int> &rows) {
+    return {rows.cbegin(), rows.cend()};
+}
 
 using Filters = QList<QPair<int, QStringList>>;
 
@@ -34,7 +36,7 @@ struct Fixture {
 class RowOrderingTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void sortsStablyWithNullsFirst_data();
     void sortsStablyWithNullsFirst();
     void filtersCombineOverColumns_data();
@@ -51,19 +53,20 @@ void RowOrderingTest::sortsStablyWithNullsFirst_data() {
     QTest::addColumn<bool>("permutes");
 
     // C < Ç < D, ı sorts as I and before İ, i sorts as İ; "Cam" and "cam" keep their order.
-    QTest::newRow("Turkish ascending") << int(ADI) << int(Qt::AscendingOrder) << QList<int>{3, 1, 5, 0, 7, 8, 4, 6, 2}
-                                       << true;
-    QTest::newRow("Turkish descending") << int(ADI) << int(Qt::DescendingOrder)
-                                        << QList<int>{2, 6, 4, 8, 7, 0, 1, 5, 3} << true;
-    QTest::newRow("amounts ascending") << int(KALAN) << int(Qt::AscendingOrder)
-                                       << QList<int>{1, 5, 2, 7, 8, 4, 0, 3, 6} << true;
-    QTest::newRow("amounts descending, nulls last") << int(KALAN) << int(Qt::DescendingOrder)
-                                                    << QList<int>{6, 0, 3, 4, 8, 2, 7, 1, 5} << true;
-    QTest::newRow("integers ascending") << int(ADET) << int(Qt::AscendingOrder)
-                                        << QList<int>{3, 8, 6, 1, 4, 2, 7, 0, 5} << true;
+    QTest::newRow("Turkish ascending")
+        << int(ADI) << int(Qt::AscendingOrder) << QList<int>{3, 1, 5, 0, 7, 8, 4, 6, 2} << true;
+    QTest::newRow("Turkish descending")
+        << int(ADI) << int(Qt::DescendingOrder) << QList<int>{2, 6, 4, 8, 7, 0, 1, 5, 3} << true;
+    QTest::newRow("amounts ascending")
+        << int(KALAN) << int(Qt::AscendingOrder) << QList<int>{1, 5, 2, 7, 8, 4, 0, 3, 6} << true;
+    QTest::newRow("amounts descending, nulls last")
+        << int(KALAN) << int(Qt::DescendingOrder) << QList<int>{6, 0, 3, 4, 8, 2, 7, 1, 5} << true;
+    QTest::newRow("integers ascending")
+        << int(ADET) << int(Qt::AscendingOrder) << QList<int>{3, 8, 6, 1, 4, 2, 7, 0, 5} << true;
     QTest::newRow("column without data") << int(MISSING) << int(Qt::AscendingOrder)
                                          << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8} << false;
-    QTest::newRow("no column") << -1 << int(Qt::DescendingOrder) << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8} << false;
+    QTest::newRow("no column") << -1 << int(Qt::DescendingOrder)
+                               << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8} << false;
 }
 
 void RowOrderingTest::sortsStablyWithNullsFirst() {
@@ -87,16 +90,20 @@ void RowOrderingTest::filtersCombineOverColumns_data() {
 
     const QString amount5 = formatAmount(5.0);
     QTest::newRow("one brand") << Filters{{MARKA, {"Bosch"}}} << -1 << QList<int>{0, 2, 6, 8};
-    QTest::newRow("a brand or none") << Filters{{MARKA, {"Mahle", ""}}} << -1 << QList<int>{3, 4, 7};
-    QTest::newRow("check box by its text") << Filters{{ONAY, {"Hayır"}}} << -1 << QList<int>{1, 4, 7};
-    QTest::newRow("amount by its shown text") << Filters{{KALAN, {amount5}}} << -1 << QList<int>{0, 3};
+    QTest::newRow("a brand or none")
+        << Filters{{MARKA, {"Mahle", ""}}} << -1 << QList<int>{3, 4, 7};
+    QTest::newRow("check box by its text")
+        << Filters{{ONAY, {"Hayır"}}} << -1 << QList<int>{1, 4, 7};
+    QTest::newRow("amount by its shown text")
+        << Filters{{KALAN, {amount5}}} << -1 << QList<int>{0, 3};
     QTest::newRow("two columns") << Filters{{MARKA, {"Valeo", "Mahle"}}, {ONAY, {"Hayır"}}} << -1
                                  << QList<int>{1, 4, 7};
-    QTest::newRow("two columns, sorted by name") << Filters{{MARKA, {"Valeo", "Mahle"}}, {ONAY, {"Hayır", ""}}}
-                                                 << int(ADI) << QList<int>{1, 5, 7, 4};
+    QTest::newRow("two columns, sorted by name")
+        << Filters{{MARKA, {"Valeo", "Mahle"}}, {ONAY, {"Hayır", ""}}} << int(ADI)
+        << QList<int>{1, 5, 7, 4};
     QTest::newRow("nothing allowed") << Filters{{MARKA, {}}} << -1 << QList<int>{};
-    QTest::newRow("column without data, empty allowed") << Filters{{MISSING, {""}}} << -1
-                                                        << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8};
+    QTest::newRow("column without data, empty allowed")
+        << Filters{{MISSING, {""}}} << -1 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8};
     QTest::newRow("column without data, a text") << Filters{{MISSING, {"x"}}} << -1 << QList<int>{};
 }
 
@@ -120,19 +127,26 @@ void RowOrderingTest::distinctValuesIgnoreTheirOwnFilter_data() {
     QTest::addColumn<int>("cap");
     QTest::addColumn<QStringList>("values");
 
-    QTest::newRow("brands, null first") << Filters{} << int(MARKA) << -1 << QStringList{"", "Bosch", "Mahle", "Valeo"};
-    QTest::newRow("brands under their own filter") << Filters{{MARKA, {"Bosch"}}} << int(MARKA) << -1
-                                                   << QStringList{"", "Bosch", "Mahle", "Valeo"};
-    QTest::newRow("brands under another column's filter") << Filters{{ONAY, {"Hayır"}}} << int(MARKA) << -1
-                                                          << QStringList{"Mahle", "Valeo"};
+    QTest::newRow("brands, null first")
+        << Filters{} << int(MARKA) << -1 << QStringList{"", "Bosch", "Mahle", "Valeo"};
+    QTest::newRow("brands under their own filter")
+        << Filters{{MARKA, {"Bosch"}}} << int(MARKA) << -1
+        << QStringList{"", "Bosch", "Mahle", "Valeo"};
+    QTest::newRow("brands under another column's filter")
+        << Filters{{ONAY, {"Hayır"}}} << int(MARKA) << -1 << QStringList{"Mahle", "Valeo"};
     QTest::newRow("names in Turkish order") << Filters{{MARKA, {"Bosch"}}} << int(ADI) << -1
                                             << QStringList{"Çay", "ılık", "iğne", "İnce"};
     QTest::newRow("amounts in numeric order")
-        << Filters{} << int(KALAN) << -1
-        << QStringList{"", formatAmount(-1), formatAmount(0), formatAmount(0.5), formatAmount(5), formatAmount(12)};
-    QTest::newRow("amounts capped") << Filters{} << int(KALAN) << 3
-                                    << QStringList{"", formatAmount(-1), formatAmount(0)};
-    QTest::newRow("check box texts") << Filters{} << int(ONAY) << -1 << QStringList{"", "Hayır", "Evet"};
+        << Filters{} << int(KALAN) << -1 << QStringList{"",
+                                                        formatAmount(-1),
+                                                        formatAmount(0),
+                                                        formatAmount(0.5),
+                                                        formatAmount(5),
+                                                        formatAmount(12)};
+    QTest::newRow("amounts capped")
+        << Filters{} << int(KALAN) << 3 << QStringList{"", formatAmount(-1), formatAmount(0)};
+    QTest::newRow("check box texts")
+        << Filters{} << int(ONAY) << -1 << QStringList{"", "Hayır", "Evet"};
     QTest::newRow("column without data") << Filters{} << int(MISSING) << -1 << QStringList{};
 }
 
