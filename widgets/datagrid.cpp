@@ -1,22 +1,17 @@
 #include "widgets/datagrid.h"
 
 #include "core/formats.h"
+#include "widgets/griddelegate.h"
+#include "widgets/gridfooter.h"
 #include "widgets/gridheaderview.h"
 #include "widgets/gridstyle.h"
+#include "widgets/gridview.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
-#include <QPainter>
 #include <QScrollBar>
-#include <QHelpEvent>
-#include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTextLayout>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -29,203 +24,7 @@ namespace {
 const QString kAll = QStringLiteral("(Tümü)");
 const QString kEmpty = QStringLiteral("(Boş)");
 
-// Keyboard search over the sorted column (else the current one), from the first row. A row is
-// opened by Enter or a double-click, never by a single click, whatever the desktop's habit.
-class GridView : public QTableView {
-public:
-    using QTableView::QTableView;
-
-    std::function<void(const QModelIndex &)> open;
-
-    void keyPressEvent(QKeyEvent *event) override {
-        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (enter && currentIndex().isValid() && open) {
-            open(currentIndex());
-            return;
-        }
-        QTableView::keyPressEvent(event);
-    }
-
-    void keyboardSearch(const QString &search) override {
-        auto *grid = qobject_cast<DataGridModel *>(model());
-        if (!grid || grid->rowCount() == 0 || search.isEmpty())
-            return;
-        if (!m_typing.isValid() || m_typing.elapsed() > QApplication::keyboardInputInterval())
-            m_typed.clear();
-        m_typing.start();
-        m_typed += search;
-        int column = grid->sortColumn();
-        if (column < 0 || isColumnHidden(column))
-            column = currentIndex().isValid() ? currentIndex().column() : firstShownColumn();
-        if (column < 0)
-            return;
-        const int row = grid->findRow(column, m_typed);
-        if (row < 0)
-            return;
-        const QModelIndex target = grid->index(row, currentIndex().isValid() ? currentIndex().column() : column);
-        setCurrentIndex(target);
-        scrollTo(target);
-    }
-
-private:
-    int firstShownColumn() const {
-        for (int c = 0; c < model()->columnCount(); ++c)
-            if (!isColumnHidden(c))
-                return c;
-        return -1;
-    }
-
-    QElapsedTimer m_typing;
-    QString m_typed;
-};
-
-// Whether `text` shows whole in a cell of `area`, wrapped at spaces when `wrap`.
-bool textFits(const QString &text, const QFont &font, const QSize &area, bool wrap) {
-    QTextOption option;
-    option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
-    QTextLayout layout(text, font);
-    layout.setTextOption(option);
-    qreal height = 0;
-    qreal widest = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(area.width());
-        height += line.height();
-        widest = qMax(widest, line.naturalTextWidth());
-    }
-    layout.endLayout();
-    return widest <= area.width() && height <= area.height();
-}
-
-// Paints the house row colours itself so that they do not depend on the style; icon columns
-// show only their icon, drawn columns go to the grid's painters.
-class GridDelegate : public QStyledItemDelegate {
-public:
-    explicit GridDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-        paintCell(painter, option, index);
-        // The cell the keys act on, while the grid has the focus.
-        if (option.state & QStyle::State_HasFocus) {
-            painter->save();
-            painter->setPen(QPen(gridstyle::kFocusFrame, 2));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
-            painter->restore();
-        }
-    }
-
-    void paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
-        QStyleOptionViewItem opt(option);
-        initStyleOption(&opt, index);
-        const bool selected = opt.state & QStyle::State_Selected;
-        painter->fillRect(opt.rect, selected ? gridstyle::kSelectedRow
-                                    : (index.row() % 2 == 0 ? gridstyle::kEvenRow : gridstyle::kOddRow));
-        opt.palette.setColor(QPalette::Text, gridstyle::kSelectedText);
-        opt.palette.setColor(QPalette::HighlightedText, gridstyle::kSelectedText);
-        if (const DataGrid::CellPainter *custom = m_grid->cellPainter(index.column())) {
-            (*custom)(painter, opt, index);
-            return;
-        }
-        const ColumnDisplay display = m_grid->model()->gridColumn(index.column()).display;
-        if (display == ColumnDisplay::CheckBox) {
-            // A mark to read, not to click: the grid is read-only.
-            QStyleOptionViewItem box(opt);
-            box.rect = QApplication::style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt);
-            box.rect.moveCenter(opt.rect.center());
-            box.state = (box.state & ~(QStyle::State_On | QStyle::State_Off)) |
-                        (opt.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off) |
-                        QStyle::State_Enabled;
-            QApplication::style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter);
-            return;
-        }
-        if (isIconDisplay(display)) {
-            if (!opt.icon.isNull()) {
-                const int side = qMax(8, qMin(32, opt.rect.height() - 6));
-                QRect target(0, 0, side, side);
-                target.moveCenter(opt.rect.center());
-                opt.icon.paint(painter, target);
-            }
-            return;
-        }
-        opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-        opt.features &= ~QStyleOptionViewItem::Alternate;
-        if (display == ColumnDisplay::Text)
-            opt.features |= QStyleOptionViewItem::WrapText;
-        opt.backgroundBrush = Qt::NoBrush;
-        const QWidget *widget = opt.widget;
-        QStyle *style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-        const ColumnDisplay display = m_grid->model()->gridColumn(index.column()).display;
-        if (isIconDisplay(display) || display == ColumnDisplay::CheckBox)
-            return QSize(36, option.rect.height());
-        return QStyledItemDelegate::sizeHint(option, index);
-    }
-
-    // A cell whose text does not show whole tells it as a tooltip.
-    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
-                   const QModelIndex &index) override {
-        const ColumnDisplay display = m_grid->model()->gridColumn(index.column()).display;
-        const bool textual = display == ColumnDisplay::Text || display == ColumnDisplay::Number;
-        if (event->type() != QEvent::ToolTip || !textual || m_grid->cellPainter(index.column()))
-            return QStyledItemDelegate::helpEvent(event, view, option, index);
-        QStyleOptionViewItem opt(option);
-        initStyleOption(&opt, index);
-        const QWidget *widget = opt.widget;
-        const QStyle *style = widget ? widget->style() : QApplication::style();
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QSize area = opt.rect.adjusted(margin, 0, -margin, 0).size();
-        if (opt.text.isEmpty() || textFits(opt.text, opt.font, area, display == ColumnDisplay::Text)) {
-            QToolTip::hideText();
-            return false;
-        }
-        QToolTip::showText(event->globalPos(), opt.text, view->viewport(), opt.rect);
-        return true;
-    }
-
-private:
-    DataGrid *m_grid;
-};
-
 } // namespace
-
-// Summaries drawn under their columns, following the header's sections.
-class GridFooter : public QWidget {
-public:
-    explicit GridFooter(DataGrid *grid) : QWidget(grid), m_grid(grid) {
-        setFixedHeight(26);
-        setAutoFillBackground(true);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), gridstyle::kEvenRow);
-        painter.setPen(QColor(200, 200, 200));
-        painter.drawLine(rect().topLeft(), rect().topRight());
-        painter.setPen(Qt::black);
-        QFont font = painter.font();
-        font.setPixelSize(gridstyle::kFontPixels);
-        font.setBold(true);
-        painter.setFont(font);
-        const QWidget *viewport = m_grid->view()->viewport();
-        const int offset = viewport->mapTo(m_grid, QPoint(0, 0)).x() - x();
-        for (auto it = m_grid->m_footerTexts.cbegin(); it != m_grid->m_footerTexts.cend(); ++it) {
-            const int column = it.key();
-            if (m_grid->view()->isColumnHidden(column))
-                continue;
-            const QRect cell(offset + m_grid->header()->sectionViewportPosition(column), 0,
-                             m_grid->header()->sectionSize(column), height());
-            painter.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, it.value());
-        }
-    }
-
-private:
-    DataGrid *m_grid;
-};
 
 DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
     m_model = new DataGridModel(this);
@@ -233,7 +32,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
     m_header = new GridHeaderView(m_view);
     m_view->setHorizontalHeader(m_header);
     m_view->setModel(m_model);
-    m_view->setItemDelegate(new GridDelegate(this));
+    m_view->setItemDelegate(makeGridDelegate(this));
     setFocusProxy(m_view);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setTabKeyNavigation(false); // Tab leaves the grid for the next control
@@ -263,7 +62,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
     m_header->setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_chooserMenu = new QMenu(this);
-    m_footer = new GridFooter(this);
+    m_footer = makeGridFooter(this, &m_footerTexts);
     m_footer->hide();
 
     auto *layout = new QVBoxLayout(this);

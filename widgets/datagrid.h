@@ -146,7 +146,6 @@ private:
     QString m_layoutGroup;
     bool m_applyingLayout = false; // moves and sizes made here are not the user's
 
-    friend class GridFooter;
 };
 
 } // namespace varnel
