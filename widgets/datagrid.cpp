@@ -2,6 +2,7 @@
 
 #include "core/formats.h"
 #include "widgets/griddelegate.h"
+#include "widgets/gridfiltermenu.h"
 #include "widgets/gridfooter.h"
 #include "widgets/gridheaderview.h"
 #include "widgets/gridstyle.h"
@@ -18,13 +19,6 @@
 #include <utility>
 
 namespace varnel {
-
-namespace {
-
-const QString kAll = QStringLiteral("(Tümü)");
-const QString kEmpty = QStringLiteral("(Boş)");
-
-} // namespace
 
 DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
     m_model = new DataGridModel(this);
@@ -409,43 +403,8 @@ template <typename Change> void DataGrid::keepingCurrentRow(Change change) {
 }
 
 QMenu *DataGrid::createFilterMenu(int column, QWidget *parent) {
-    auto *menu = new QMenu(parent ? parent : this);
-    QAction *all = menu->addAction(kAll);
-    all->setCheckable(true);
-    all->setChecked(!m_model->hasColumnFilter(column));
-    connect(all, &QAction::triggered, this,
-            [this, column] { keepingCurrentRow([&] { m_model->clearColumnFilter(column); }); });
-    menu->addSeparator();
-    const bool active = m_model->hasColumnFilter(column);
-    const QSet<QString> allowed = m_model->columnFilter(column);
-    const QStringList values = m_model->distinctValues(column);
-    for (const QString &value : values) {
-        QAction *action = menu->addAction(value.isEmpty() ? kEmpty : value);
-        action->setCheckable(true);
-        action->setChecked(!active || allowed.contains(value));
-        action->setData(value);
-        connect(action, &QAction::toggled, this,
-                [this, column, value](bool on) { toggleFilterValue(column, value, on); });
-    }
-    if (values.size() >= DataGridModel::kDistinctCap)
-        menu->addAction(QStringLiteral("…"))->setEnabled(false);
-    return menu;
-}
-
-void DataGrid::toggleFilterValue(int column, const QString &value, bool on) {
-    const QStringList everyValue = m_model->distinctValues(column, -1);
-    const QSet<QString> every(everyValue.cbegin(), everyValue.cend());
-    QSet<QString> allowed = m_model->hasColumnFilter(column) ? m_model->columnFilter(column) : every;
-    if (on)
-        allowed.insert(value);
-    else
-        allowed.remove(value);
-    keepingCurrentRow([&] {
-        if (allowed.contains(every))
-            m_model->clearColumnFilter(column);
-        else
-            m_model->setColumnFilter(column, allowed);
-    });
+    return makeFilterMenu(m_model, column, parent ? parent : this,
+                          [this](const std::function<void()> &change) { keepingCurrentRow(change); });
 }
 
 qint64 DataGrid::currentSourceRow() const {

@@ -117,7 +117,6 @@ private:
     int wholeValueWidth(int column) const;
     void applyHiddenColumns();
     void setColumnShownAt(int column, bool shown);
-    void toggleFilterValue(int column, const QString &value, bool on);
     template <typename Change> void keepingCurrentRow(Change change);
     void refreshFooter();
     QString columnKey(int column) const;
