@@ -28,27 +28,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
     m_view->setModel(m_model);
     m_view->setItemDelegate(makeGridDelegate(this));
     setFocusProxy(m_view);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setTabKeyNavigation(false); // Tab leaves the grid for the next control
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setAlternatingRowColors(true);
-    m_view->setWordWrap(false);
-    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_view->verticalHeader()->hide();
-    m_view->verticalHeader()->setMinimumSectionSize(16);
-    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_view->verticalHeader()->setDefaultSectionSize(40);
-    using namespace gridstyle;
-    m_view->setStyleSheet(QStringLiteral("QTableView { font-size: %1px; background-color: %2;"
-                                         " alternate-background-color: %3; selection-background-color: %4;"
-                                         " selection-color: %5; gridline-color: #d6d6d6; }"
-                                         " QTableView:focus { border: 2px solid %6; }")
-                              .arg(kFontPixels)
-                              .arg(kOddRow.name(), kEvenRow.name(), kSelectedRow.name(), kSelectedText.name(),
-                                   kFocusFrame.name()));
-
-    m_header->setHeaderHeight(kHeaderHeight);
+    m_header->setHeaderHeight(gridstyle::kHeaderHeight);
     m_header->setResizeContentsPrecision(kFitPrecision);
     m_header->setSortIndicatorClearable(true);
     m_header->setSortIndicator(-1, Qt::AscendingOrder); // no sort until the user asks
@@ -65,6 +45,12 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
     layout->addWidget(m_view);
     layout->addWidget(m_footer);
 
+    connectHeader();
+    connectModelAndView();
+}
+
+// The header's menus, and the user's moves and drags kept as the user's layout.
+void DataGrid::connectHeader() {
     connect(m_header, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { m_chooserMenu->popup(m_header->mapToGlobal(pos)); });
     connect(m_header, &GridHeaderView::filterButtonClicked, this, [this](int column, const QPoint &globalPos) {
@@ -87,6 +73,9 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
         m_user.widths.insert(columnKey(column), size);
         keepUserLayout();
     });
+}
+
+void DataGrid::connectModelAndView() {
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::refreshFooter);
     // New rows may hold a longer amount or date than the layout measured.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {

@@ -110,6 +110,8 @@ signals:
     void rowActivated(qint64 sourceRow);
 
 private:
+    void connectHeader();
+    void connectModelAndView();
     void rebuildColumnChooser();
     // The columns as the layout policy sees them, measured now.
     std::vector<LayoutColumn> layoutColumns() const;

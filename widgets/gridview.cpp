@@ -1,11 +1,35 @@
 #include "widgets/gridview.h"
 
 #include "widgets/datagridmodel.h"
+#include "widgets/gridstyle.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 
 namespace varnel {
+
+GridView::GridView(QWidget *parent) : QTableView(parent) {
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false); // Tab leaves the grid for the next control
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setAlternatingRowColors(true);
+    setWordWrap(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(16);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(40);
+    using namespace gridstyle;
+    setStyleSheet(QStringLiteral("QTableView { font-size: %1px; background-color: %2;"
+                                 " alternate-background-color: %3; selection-background-color: %4;"
+                                 " selection-color: %5; gridline-color: #d6d6d6; }"
+                                 " QTableView:focus { border: 2px solid %6; }")
+                      .arg(kFontPixels)
+                      .arg(kOddRow.name(), kEvenRow.name(), kSelectedRow.name(),
+                           kSelectedText.name(), kFocusFrame.name()));
+}
 
 void GridView::keyPressEvent(QKeyEvent *event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

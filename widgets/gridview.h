@@ -13,7 +13,8 @@ namespace varnel {
 // whatever the desktop's habit.
 class GridView : public QTableView {
   public:
-    using QTableView::QTableView;
+    // Read-only, one row selected at a time, the house colours and a fixed row height.
+    explicit GridView(QWidget *parent = nullptr);
 
     // Called on Enter with the current index.
     std::function<void(const QModelIndex &)> open;
