@@ -36,6 +36,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
     m_header->setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_chooserMenu = new QMenu(this);
+    m_chooser = GridColumnChooser(m_chooserMenu);
     m_footer = makeGridFooter(this, &m_footerTexts);
     m_footer->hide();
 
@@ -180,44 +181,23 @@ void DataGrid::applyHiddenColumns() {
 }
 
 void DataGrid::rebuildColumnChooser() {
-    m_chooserMenu->clear();
-    const GridColumns &columns = m_model->columns();
-    for (int c = 0; c < columns.size(); ++c) {
-        if (!columns[c].offered)
-            continue;
-        QAction *action = m_chooserMenu->addAction(columns[c].caption.isEmpty() ? columns[c].field : columns[c].caption);
-        action->setCheckable(true);
-        action->setChecked(columns[c].shown);
-        action->setData(c);
-        connect(action, &QAction::toggled, this, [this, c](bool on) {
-            m_user.shown.insert(columnKey(c), on);
-            keepUserLayout();
-            setColumnShownAt(c, on);
-            emit columnsChanged();
-        });
-    }
-    m_chooserMenu->addSeparator();
-    m_resetLayout = m_chooserMenu->addAction(QStringLiteral("Varsayılan Görünüm"));
-    connect(m_resetLayout, &QAction::triggered, this, [this] { resetLayout(); });
+    auto toggled = [this](int column, bool on) {
+        m_user.shown.insert(columnKey(column), on);
+        keepUserLayout();
+        setColumnShownAt(column, on);
+        emit columnsChanged();
+    };
+    m_resetLayout = m_chooser.fill(m_model->columns(), toggled, [this] { resetLayout(); });
 }
 
 QList<QAction *> DataGrid::columnChooserActions() const {
-    QList<QAction *> columns;
-    for (QAction *action : m_chooserMenu->actions())
-        if (action->isCheckable())
-            columns << action;
-    return columns;
+    return m_chooser.columnActions();
 }
 
 void DataGrid::setColumnShownAt(int column, bool shown) {
     m_model->setColumnShown(column, shown);
     m_view->setColumnHidden(column, !shown);
-    for (QAction *action : columnChooserActions()) {
-        if (action->data().toInt() == column && action->isChecked() != shown) {
-            const QSignalBlocker block(action);
-            action->setChecked(shown);
-        }
-    }
+    m_chooser.showChecked(column, shown);
     if (m_windowWidth > 0)
         applyWeightedLayout(m_windowWidth);
     m_footer->update();

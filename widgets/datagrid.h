@@ -2,6 +2,7 @@
 
 #include "widgets/datagridmodel.h"
 #include "widgets/gridcolumn.h"
+#include "widgets/gridcolumnchooser.h"
 #include "widgets/gridlayoutmemory.h"
 #include "widgets/gridlayoutpolicy.h"
 
@@ -130,6 +131,7 @@ private:
     GridHeaderView *m_header = nullptr;
     QWidget *m_footer = nullptr;
     QMenu *m_chooserMenu = nullptr;
+    GridColumnChooser m_chooser{nullptr};
     QHash<QString, Summary> m_summaries; // by upper-case field
     QHash<int, QString> m_footerTexts;   // by model column
     QHash<QString, CellPainter> m_painters; // by upper-case key
