@@ -148,7 +148,6 @@ private:
     QString m_layoutFile;
     QString m_layoutGroup;
     bool m_applyingLayout = false; // moves and sizes made here are not the user's
-
 };
 
 } // namespace varnel

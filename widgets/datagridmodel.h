@@ -5,7 +5,7 @@
 #include "widgets/gridcolumn.h"
 #include "widgets/rowgroups.h"
 #include "widgets/rowordering.h"
-#include "widgets/turkishtext.h"
+#include "widgets/turkishtext.h" // the order of its texts, for its users too
 
 #include <QAbstractTableModel>
 #include <QHash>
