@@ -1,22 +1,18 @@
 #include "widgets/datagrid.h"
 
 #include "core/formats.h"
+#include "widgets/griddelegate.h"
+#include "widgets/gridfiltermenu.h"
+#include "widgets/gridfooter.h"
 #include "widgets/gridheaderview.h"
 #include "widgets/gridstyle.h"
+#include "widgets/gridview.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
-#include <QPainter>
 #include <QScrollBar>
-#include <QHelpEvent>
-#include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTextLayout>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -24,243 +20,15 @@
 
 namespace varnel {
 
-namespace {
-
-bool isIconDisplay(ColumnDisplay d) {
-    return d == ColumnDisplay::StatusIcon || d == ColumnDisplay::PictureIcon ||
-           d == ColumnDisplay::NewIcon || d == ColumnDisplay::CampaignIcon;
-}
-
-const QString kAll = QStringLiteral("(Tümü)");
-const QString kEmpty = QStringLiteral("(Boş)");
-
-// Keyboard search over the sorted column (else the current one), from the first row. A row is
-// opened by Enter or a double-click, never by a single click, whatever the desktop's habit.
-class GridView : public QTableView {
-public:
-    using QTableView::QTableView;
-
-    std::function<void(const QModelIndex &)> open;
-
-    void keyPressEvent(QKeyEvent *event) override {
-        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (enter && currentIndex().isValid() && open) {
-            open(currentIndex());
-            return;
-        }
-        QTableView::keyPressEvent(event);
-    }
-
-    void keyboardSearch(const QString &search) override {
-        auto *grid = qobject_cast<DataGridModel *>(model());
-        if (!grid || grid->rowCount() == 0 || search.isEmpty())
-            return;
-        if (!m_typing.isValid() || m_typing.elapsed() > QApplication::keyboardInputInterval())
-            m_typed.clear();
-        m_typing.start();
-        m_typed += search;
-        int column = grid->sortColumn();
-        if (column < 0 || isColumnHidden(column))
-            column = currentIndex().isValid() ? currentIndex().column() : firstShownColumn();
-        if (column < 0)
-            return;
-        const int row = grid->findRow(column, m_typed);
-        if (row < 0)
-            return;
-        const QModelIndex target = grid->index(row, currentIndex().isValid() ? currentIndex().column() : column);
-        setCurrentIndex(target);
-        scrollTo(target);
-    }
-
-private:
-    int firstShownColumn() const {
-        for (int c = 0; c < model()->columnCount(); ++c)
-            if (!isColumnHidden(c))
-                return c;
-        return -1;
-    }
-
-    QElapsedTimer m_typing;
-    QString m_typed;
-};
-
-// Whether `text` shows whole in a cell of `area`, wrapped at spaces when `wrap`.
-bool textFits(const QString &text, const QFont &font, const QSize &area, bool wrap) {
-    QTextOption option;
-    option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
-    QTextLayout layout(text, font);
-    layout.setTextOption(option);
-    qreal height = 0;
-    qreal widest = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(area.width());
-        height += line.height();
-        widest = qMax(widest, line.naturalTextWidth());
-    }
-    layout.endLayout();
-    return widest <= area.width() && height <= area.height();
-}
-
-// Paints the house row colours itself so that they do not depend on the style; icon columns
-// show only their icon, drawn columns go to the grid's painters.
-class GridDelegate : public QStyledItemDelegate {
-public:
-    explicit GridDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-        paintCell(painter, option, index);
-        // The cell the keys act on, while the grid has the focus.
-        if (option.state & QStyle::State_HasFocus) {
-            painter->save();
-            painter->setPen(QPen(gridstyle::kFocusFrame, 2));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
-            painter->restore();
-        }
-    }
-
-    void paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
-        QStyleOptionViewItem opt(option);
-        initStyleOption(&opt, index);
-        const bool selected = opt.state & QStyle::State_Selected;
-        painter->fillRect(opt.rect, selected ? gridstyle::kSelectedRow
-                                    : (index.row() % 2 == 0 ? gridstyle::kEvenRow : gridstyle::kOddRow));
-        opt.palette.setColor(QPalette::Text, gridstyle::kSelectedText);
-        opt.palette.setColor(QPalette::HighlightedText, gridstyle::kSelectedText);
-        if (const DataGrid::CellPainter *custom = m_grid->cellPainter(index.column())) {
-            (*custom)(painter, opt, index);
-            return;
-        }
-        const ColumnDisplay display = m_grid->model()->gridColumn(index.column()).display;
-        if (display == ColumnDisplay::CheckBox) {
-            // A mark to read, not to click: the grid is read-only.
-            QStyleOptionViewItem box(opt);
-            box.rect = QApplication::style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt);
-            box.rect.moveCenter(opt.rect.center());
-            box.state = (box.state & ~(QStyle::State_On | QStyle::State_Off)) |
-                        (opt.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off) |
-                        QStyle::State_Enabled;
-            QApplication::style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter);
-            return;
-        }
-        if (isIconDisplay(display)) {
-            if (!opt.icon.isNull()) {
-                const int side = qMax(8, qMin(32, opt.rect.height() - 6));
-                QRect target(0, 0, side, side);
-                target.moveCenter(opt.rect.center());
-                opt.icon.paint(painter, target);
-            }
-            return;
-        }
-        opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-        opt.features &= ~QStyleOptionViewItem::Alternate;
-        if (display == ColumnDisplay::Text)
-            opt.features |= QStyleOptionViewItem::WrapText;
-        opt.backgroundBrush = Qt::NoBrush;
-        const QWidget *widget = opt.widget;
-        QStyle *style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-        const ColumnDisplay display = m_grid->model()->gridColumn(index.column()).display;
-        if (isIconDisplay(display) || display == ColumnDisplay::CheckBox)
-            return QSize(36, option.rect.height());
-        return QStyledItemDelegate::sizeHint(option, index);
-    }
-
-    // A cell whose text does not show whole tells it as a tooltip.
-    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
-                   const QModelIndex &index) override {
-        const ColumnDisplay display = m_grid->model()->gridColumn(index.column()).display;
-        const bool textual = display == ColumnDisplay::Text || display == ColumnDisplay::Number;
-        if (event->type() != QEvent::ToolTip || !textual || m_grid->cellPainter(index.column()))
-            return QStyledItemDelegate::helpEvent(event, view, option, index);
-        QStyleOptionViewItem opt(option);
-        initStyleOption(&opt, index);
-        const QWidget *widget = opt.widget;
-        const QStyle *style = widget ? widget->style() : QApplication::style();
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QSize area = opt.rect.adjusted(margin, 0, -margin, 0).size();
-        if (opt.text.isEmpty() || textFits(opt.text, opt.font, area, display == ColumnDisplay::Text)) {
-            QToolTip::hideText();
-            return false;
-        }
-        QToolTip::showText(event->globalPos(), opt.text, view->viewport(), opt.rect);
-        return true;
-    }
-
-private:
-    DataGrid *m_grid;
-};
-
-} // namespace
-
-// Summaries drawn under their columns, following the header's sections.
-class GridFooter : public QWidget {
-public:
-    explicit GridFooter(DataGrid *grid) : QWidget(grid), m_grid(grid) {
-        setFixedHeight(26);
-        setAutoFillBackground(true);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), gridstyle::kEvenRow);
-        painter.setPen(QColor(200, 200, 200));
-        painter.drawLine(rect().topLeft(), rect().topRight());
-        painter.setPen(Qt::black);
-        QFont font = painter.font();
-        font.setPixelSize(gridstyle::kFontPixels);
-        font.setBold(true);
-        painter.setFont(font);
-        const QWidget *viewport = m_grid->view()->viewport();
-        const int offset = viewport->mapTo(m_grid, QPoint(0, 0)).x() - x();
-        for (auto it = m_grid->m_footerTexts.cbegin(); it != m_grid->m_footerTexts.cend(); ++it) {
-            const int column = it.key();
-            if (m_grid->view()->isColumnHidden(column))
-                continue;
-            const QRect cell(offset + m_grid->header()->sectionViewportPosition(column), 0,
-                             m_grid->header()->sectionSize(column), height());
-            painter.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, it.value());
-        }
-    }
-
-private:
-    DataGrid *m_grid;
-};
-
 DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
     m_model = new DataGridModel(this);
     m_view = new GridView(this);
     m_header = new GridHeaderView(m_view);
     m_view->setHorizontalHeader(m_header);
     m_view->setModel(m_model);
-    m_view->setItemDelegate(new GridDelegate(this));
+    m_view->setItemDelegate(makeGridDelegate(this));
     setFocusProxy(m_view);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setTabKeyNavigation(false); // Tab leaves the grid for the next control
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setAlternatingRowColors(true);
-    m_view->setWordWrap(false);
-    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_view->verticalHeader()->hide();
-    m_view->verticalHeader()->setMinimumSectionSize(16);
-    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_view->verticalHeader()->setDefaultSectionSize(40);
-    using namespace gridstyle;
-    m_view->setStyleSheet(QStringLiteral("QTableView { font-size: %1px; background-color: %2;"
-                                         " alternate-background-color: %3; selection-background-color: %4;"
-                                         " selection-color: %5; gridline-color: #d6d6d6; }"
-                                         " QTableView:focus { border: 2px solid %6; }")
-                              .arg(kFontPixels)
-                              .arg(kOddRow.name(), kEvenRow.name(), kSelectedRow.name(), kSelectedText.name(),
-                                   kFocusFrame.name()));
-
-    m_header->setHeaderHeight(kHeaderHeight);
+    m_header->setHeaderHeight(gridstyle::kHeaderHeight);
     m_header->setResizeContentsPrecision(kFitPrecision);
     m_header->setSortIndicatorClearable(true);
     m_header->setSortIndicator(-1, Qt::AscendingOrder); // no sort until the user asks
@@ -268,7 +36,8 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
     m_header->setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_chooserMenu = new QMenu(this);
-    m_footer = new GridFooter(this);
+    m_chooser = GridColumnChooser(m_chooserMenu);
+    m_footer = makeGridFooter(this, &m_footerTexts);
     m_footer->hide();
 
     auto *layout = new QVBoxLayout(this);
@@ -277,6 +46,12 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
     layout->addWidget(m_view);
     layout->addWidget(m_footer);
 
+    connectHeader();
+    connectModelAndView();
+}
+
+// The header's menus, and the user's moves and drags kept as the user's layout.
+void DataGrid::connectHeader() {
     connect(m_header, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { m_chooserMenu->popup(m_header->mapToGlobal(pos)); });
     connect(m_header, &GridHeaderView::filterButtonClicked, this, [this](int column, const QPoint &globalPos) {
@@ -299,14 +74,17 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent) {
         m_user.widths.insert(columnKey(column), size);
         keepUserLayout();
     });
+}
+
+void DataGrid::connectModelAndView() {
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::refreshFooter);
     // New rows may hold a longer amount or date than the layout measured.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         if (m_windowWidth > 0 && m_suspended == 0) {
-            if (m_weightsWhenNarrow)
+            if (m_layout.keepsWeightsWhenNarrow())
                 applyWeightedLayout(m_windowWidth);
             else
-                widenAmountColumns();
+                applyWidths(m_layout.widened(layoutColumns()));
         }
     });
     auto repaintFooter = [this] { m_footer->update(); };
@@ -391,14 +169,6 @@ void DataGrid::applyUserOrder() {
     m_applyingLayout = applying;
 }
 
-void DataGrid::applyUserWidths() {
-    const bool applying = std::exchange(m_applyingLayout, true);
-    for (auto it = m_user.widths.cbegin(); it != m_user.widths.cend(); ++it)
-        if (const int column = columnOfKey(it.key()); column >= 0 && !m_view->isColumnHidden(column))
-            m_header->resizeSection(column, it.value());
-    m_applyingLayout = applying;
-}
-
 void DataGrid::keepUserLayout() {
     if (!m_layoutGroup.isEmpty())
         writeGridLayout(m_layoutFile, m_layoutGroup, m_user);
@@ -411,44 +181,23 @@ void DataGrid::applyHiddenColumns() {
 }
 
 void DataGrid::rebuildColumnChooser() {
-    m_chooserMenu->clear();
-    const GridColumns &columns = m_model->columns();
-    for (int c = 0; c < columns.size(); ++c) {
-        if (!columns[c].offered)
-            continue;
-        QAction *action = m_chooserMenu->addAction(columns[c].caption.isEmpty() ? columns[c].field : columns[c].caption);
-        action->setCheckable(true);
-        action->setChecked(columns[c].shown);
-        action->setData(c);
-        connect(action, &QAction::toggled, this, [this, c](bool on) {
-            m_user.shown.insert(columnKey(c), on);
-            keepUserLayout();
-            setColumnShownAt(c, on);
-            emit columnsChanged();
-        });
-    }
-    m_chooserMenu->addSeparator();
-    m_resetLayout = m_chooserMenu->addAction(QStringLiteral("Varsayılan Görünüm"));
-    connect(m_resetLayout, &QAction::triggered, this, [this] { resetLayout(); });
+    auto toggled = [this](int column, bool on) {
+        m_user.shown.insert(columnKey(column), on);
+        keepUserLayout();
+        setColumnShownAt(column, on);
+        emit columnsChanged();
+    };
+    m_resetLayout = m_chooser.fill(m_model->columns(), toggled, [this] { resetLayout(); });
 }
 
 QList<QAction *> DataGrid::columnChooserActions() const {
-    QList<QAction *> columns;
-    for (QAction *action : m_chooserMenu->actions())
-        if (action->isCheckable())
-            columns << action;
-    return columns;
+    return m_chooser.columnActions();
 }
 
 void DataGrid::setColumnShownAt(int column, bool shown) {
     m_model->setColumnShown(column, shown);
     m_view->setColumnHidden(column, !shown);
-    for (QAction *action : columnChooserActions()) {
-        if (action->data().toInt() == column && action->isChecked() != shown) {
-            const QSignalBlocker block(action);
-            action->setChecked(shown);
-        }
-    }
+    m_chooser.showChecked(column, shown);
     if (m_windowWidth > 0)
         applyWeightedLayout(m_windowWidth);
     m_footer->update();
@@ -532,92 +281,13 @@ const DataGrid::CellPainter *DataGrid::cellPainter(int column) const {
 
 void DataGrid::applyWeightedLayout(int windowWidth) {
     m_windowWidth = windowWidth;
-    const GridColumns &columns = m_model->columns();
-    if (windowWidth <= kWideWindow && !m_weightsWhenNarrow) {
+    const bool fit = m_layout.fitsToContents(windowWidth);
+    if (fit) {
         const bool applying = std::exchange(m_applyingLayout, true);
         m_view->resizeColumnsToContents(); // measures kFitPrecision rows at most
         m_applyingLayout = applying;
-        applyUserWidths();
-        widenAmountColumns();
-        return;
     }
-    // Columns with a width of their own take it first; the others share what is left by
-    // weight, none narrower than its caption or, for amounts and dates, its widest value.
-    // A width the user dragged counts as the column's own.
-    QHash<int, int> own = m_fixedWidths;
-    for (auto it = m_user.widths.cbegin(); it != m_user.widths.cend(); ++it)
-        if (const int column = columnOfKey(it.key()); column >= 0)
-            own.insert(column, it.value());
-    int available = width() - m_slack;
-    QHash<int, int> widths;
-    QList<int> weighted;
-    for (int c = 0; c < columns.size(); ++c) {
-        if (m_view->isColumnHidden(c))
-            continue;
-        if (const auto fixed = own.constFind(c); fixed != own.cend()) {
-            widths.insert(c, fixed.value());
-            available -= fixed.value();
-        } else {
-            weighted.append(c);
-        }
-    }
-    int unit = 0;
-    for (bool settled = false; !settled;) {
-        int weights = 0;
-        for (int c : weighted)
-            weights += qMax(0, columns[c].weight);
-        unit = weights > 0 ? qMax(0, available) / weights : 0;
-        settled = true;
-        for (auto it = weighted.begin(); it != weighted.end();) {
-            // Whole values are reserved here, so that the weighted columns give way to them
-            // instead of the row growing past the grid.
-            const int least = qMax(m_header->captionWidth(*it), wholeValueWidth(*it));
-            if (qMax(0, columns[*it].weight) * unit >= least) {
-                ++it;
-                continue;
-            }
-            widths.insert(*it, least);
-            available -= least;
-            it = weighted.erase(it);
-            settled = false;
-        }
-    }
-    for (int c : weighted)
-        widths.insert(c, qMax(0, columns[c].weight) * unit);
-    if (m_weightsWhenNarrow)
-        shrinkToFit(widths, own, width() - m_slack);
-    const bool applying = std::exchange(m_applyingLayout, true);
-    for (auto it = widths.cbegin(); it != widths.cend(); ++it)
-        m_header->resizeSection(it.key(), it.value());
-    m_applyingLayout = applying;
-    widenAmountColumns();
-}
-
-// When the captions and whole values reserved above need more than the grid has, the columns
-// without a width of their own give up their width over kNarrowestColumn in proportion, texts
-// first and amounts and dates only when that is not enough, so every column stays in sight; a
-// cut caption or cell shows whole in its tooltip.
-void DataGrid::shrinkToFit(QHash<int, int> &widths, const QHash<int, int> &own, int room) const {
-    for (const bool amountsToo : {false, true}) {
-        const auto yields = [&](int column) {
-            return !own.contains(column) && (amountsToo || wholeValueWidth(column) == 0);
-        };
-        int total = 0, spare = 0;
-        for (auto it = widths.cbegin(); it != widths.cend(); ++it) {
-            total += it.value();
-            if (yields(it.key()))
-                spare += qMax(0, it.value() - kNarrowestColumn);
-        }
-        const int over = total - room;
-        if (over <= 0)
-            return;
-        if (spare <= 0)
-            continue;
-        const double keep = qMax(0.0, 1.0 - double(over) / spare);
-        for (auto it = widths.begin(); it != widths.end(); ++it)
-            if (yields(it.key()) && it.value() > kNarrowestColumn)
-                it.value() = kNarrowestColumn + int((it.value() - kNarrowestColumn) * keep);
-    }
+    applyWidths(m_layout.widths(layoutColumns(), windowWidth, width()));
 }
 
 void DataGrid::setFixedWidths(const QHash<QString, int> &widths) {
@@ -627,39 +297,50 @@ void DataGrid::setFixedWidths(const QHash<QString, int> &widths) {
             m_fixedWidths.insert(column, it.value());
 }
 
+std::vector<LayoutColumn> DataGrid::layoutColumns() const {
+    const GridColumns &columns = m_model->columns();
+    std::vector<LayoutColumn> layout(std::size_t(columns.size()));
+    for (auto it = m_user.widths.cbegin(); it != m_user.widths.cend(); ++it)
+        if (const int column = columnOfKey(it.key()); column >= 0)
+            layout[std::size_t(column)].draggedWidth = it.value();
+    for (int c = 0; c < columns.size(); ++c) {
+        LayoutColumn &l = layout[std::size_t(c)];
+        l.shown = !m_view->isColumnHidden(c);
+        if (!l.shown)
+            continue;
+        l.weight = columns[c].weight;
+        l.fixedWidth = m_fixedWidths.value(c, -1);
+        l.captionWidth = m_header->captionWidth(c);
+        l.wholeValue = columns[c].display == ColumnDisplay::Number || m_model->isDateColumn(c);
+        l.wholeValueWidth = l.wholeValue ? wholeValueWidth(c) : 0;
+        l.contentWidth = m_header->sectionSize(c);
+    }
+    return layout;
+}
+
+void DataGrid::applyWidths(const std::vector<int> &widths) {
+    const bool applying = std::exchange(m_applyingLayout, true);
+    for (std::size_t c = 0; c < widths.size(); ++c)
+        if (widths[c] >= 0)
+            m_header->resizeSection(int(c), widths[c]);
+    m_applyingLayout = applying;
+}
+
 // An amount, a sum or a date is never cut: such a column is at least as wide as its widest
-// measured value (kFitPrecision rows) and its footer text, whatever its weight says; 0 for
-// any other column.
+// measured value (kFitPrecision rows) and its footer text, whatever its weight says.
 int DataGrid::wholeValueWidth(int column) const {
-    const GridColumn &c = m_model->columns()[column];
-    if (c.display != ColumnDisplay::Number && !m_model->isDateColumn(column))
-        return 0;
     int needed = static_cast<const QAbstractItemView *>(m_view)->sizeHintForColumn(column);
     if (m_footerTexts.contains(column)) {
         QFont footerFont = font();
         footerFont.setPixelSize(gridstyle::kFontPixels);
         footerFont.setBold(true);
-        needed = qMax(needed,
-                      QFontMetrics(footerFont).horizontalAdvance(m_footerTexts.value(column)) + 10);
+        needed = qMax(needed, QFontMetrics(footerFont).horizontalAdvance(m_footerTexts.value(column)) + 10);
     }
     return needed;
 }
 
-void DataGrid::widenAmountColumns() {
-    // A grid that keeps its weights fits its width; its layout reserved the values already.
-    if (m_weightsWhenNarrow)
-        return;
-    for (int c = 0; c < m_model->columns().size(); ++c) {
-        if (m_view->isColumnHidden(c))
-            continue;
-        if (const int needed = wholeValueWidth(c); m_header->sectionSize(c) < needed)
-            m_header->resizeSection(c, needed);
-    }
-}
-
 void DataGrid::keepWeightsWhenNarrow(int slack) {
-    m_weightsWhenNarrow = true;
-    m_slack = slack;
+    m_layout.keepWeightsWhenNarrow(slack);
 }
 
 void DataGrid::suspendUpdates() {
@@ -691,43 +372,8 @@ template <typename Change> void DataGrid::keepingCurrentRow(Change change) {
 }
 
 QMenu *DataGrid::createFilterMenu(int column, QWidget *parent) {
-    auto *menu = new QMenu(parent ? parent : this);
-    QAction *all = menu->addAction(kAll);
-    all->setCheckable(true);
-    all->setChecked(!m_model->hasColumnFilter(column));
-    connect(all, &QAction::triggered, this,
-            [this, column] { keepingCurrentRow([&] { m_model->clearColumnFilter(column); }); });
-    menu->addSeparator();
-    const bool active = m_model->hasColumnFilter(column);
-    const QSet<QString> allowed = m_model->columnFilter(column);
-    const QStringList values = m_model->distinctValues(column);
-    for (const QString &value : values) {
-        QAction *action = menu->addAction(value.isEmpty() ? kEmpty : value);
-        action->setCheckable(true);
-        action->setChecked(!active || allowed.contains(value));
-        action->setData(value);
-        connect(action, &QAction::toggled, this,
-                [this, column, value](bool on) { toggleFilterValue(column, value, on); });
-    }
-    if (values.size() >= DataGridModel::kDistinctCap)
-        menu->addAction(QStringLiteral("…"))->setEnabled(false);
-    return menu;
-}
-
-void DataGrid::toggleFilterValue(int column, const QString &value, bool on) {
-    const QStringList everyValue = m_model->distinctValues(column, -1);
-    const QSet<QString> every(everyValue.cbegin(), everyValue.cend());
-    QSet<QString> allowed = m_model->hasColumnFilter(column) ? m_model->columnFilter(column) : every;
-    if (on)
-        allowed.insert(value);
-    else
-        allowed.remove(value);
-    keepingCurrentRow([&] {
-        if (allowed.contains(every))
-            m_model->clearColumnFilter(column);
-        else
-            m_model->setColumnFilter(column, allowed);
-    });
+    return makeFilterMenu(m_model, column, parent ? parent : this,
+                          [this](const std::function<void()> &change) { keepingCurrentRow(change); });
 }
 
 qint64 DataGrid::currentSourceRow() const {

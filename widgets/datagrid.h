@@ -2,7 +2,9 @@
 
 #include "widgets/datagridmodel.h"
 #include "widgets/gridcolumn.h"
+#include "widgets/gridcolumnchooser.h"
 #include "widgets/gridlayoutmemory.h"
+#include "widgets/gridlayoutpolicy.h"
 
 #include <QHash>
 #include <QList>
@@ -31,10 +33,10 @@ public:
     using CellPainter = std::function<void(QPainter *, const QStyleOptionViewItem &, const QModelIndex &)>;
     enum class Summary { None, Count, Sum };
 
-    static constexpr int kWideWindow = 1152;  // wider windows use the weighted layout
-    static constexpr int kLayoutSlack = 30;   // room kept for the scroll bar and frame
-    static constexpr int kNarrowestColumn = 24; // what a column keeps when the grid is short of room
-    static constexpr int kFitPrecision = 50;  // rows measured by fit-to-content
+    static constexpr int kWideWindow = GridLayoutPolicy::kWideWindow;
+    static constexpr int kLayoutSlack = GridLayoutPolicy::kLayoutSlack;
+    static constexpr int kNarrowestColumn = GridLayoutPolicy::kNarrowestColumn;
+    static constexpr int kFitPrecision = GridLayoutPolicy::kFitPrecision;
 
     explicit DataGrid(QWidget *parent = nullptr);
     ~DataGrid() override;
@@ -109,18 +111,19 @@ signals:
     void rowActivated(qint64 sourceRow);
 
 private:
+    void connectHeader();
+    void connectModelAndView();
     void rebuildColumnChooser();
-    void widenAmountColumns();
+    // The columns as the layout policy sees them, measured now.
+    std::vector<LayoutColumn> layoutColumns() const;
+    void applyWidths(const std::vector<int> &widths);
     int wholeValueWidth(int column) const;
-    void shrinkToFit(QHash<int, int> &widths, const QHash<int, int> &own, int room) const;
     void applyHiddenColumns();
     void setColumnShownAt(int column, bool shown);
-    void toggleFilterValue(int column, const QString &value, bool on);
     template <typename Change> void keepingCurrentRow(Change change);
     void refreshFooter();
     QString columnKey(int column) const;
     void applyUserOrder();
-    void applyUserWidths();
     void keepUserLayout();
 
     DataGridModel *m_model = nullptr;
@@ -128,6 +131,7 @@ private:
     GridHeaderView *m_header = nullptr;
     QWidget *m_footer = nullptr;
     QMenu *m_chooserMenu = nullptr;
+    GridColumnChooser m_chooser{nullptr};
     QHash<QString, Summary> m_summaries; // by upper-case field
     QHash<int, QString> m_footerTexts;   // by model column
     QHash<QString, CellPainter> m_painters; // by upper-case key
@@ -136,17 +140,14 @@ private:
     bool m_hasPendingTable = false;
     std::shared_ptr<const DataTable> m_pendingTable;
     int m_windowWidth = 0;
-    bool m_weightsWhenNarrow = false;
+    GridLayoutPolicy m_layout;
     QHash<int, int> m_fixedWidths; // model column → pixels
-    int m_slack = kLayoutSlack;
     QAction *m_resetLayout = nullptr;
     GridColumns m_programColumns; // as the page set them, before the user's changes
     GridUserLayout m_user;
     QString m_layoutFile;
     QString m_layoutGroup;
     bool m_applyingLayout = false; // moves and sizes made here are not the user's
-
-    friend class GridFooter;
 };
 
 } // namespace varnel

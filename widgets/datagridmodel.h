@@ -1,17 +1,19 @@
 #pragma once
 
 #include "server/datatable.h"
+#include "widgets/gridcells.h"
 #include "widgets/gridcolumn.h"
+#include "widgets/rowgroups.h"
+#include "widgets/rowordering.h"
+#include "widgets/turkishtext.h" // the order of its texts, for its users too
 
 #include <QAbstractTableModel>
 #include <QHash>
-#include <QIcon>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace varnel {
@@ -37,13 +39,13 @@ public:
 
     // One model reset. Sorting and filters stay and are applied to the new rows.
     void setTable(std::shared_ptr<const DataTable> table);
-    const std::shared_ptr<const DataTable> &table() const { return m_table; }
+    const std::shared_ptr<const DataTable> &table() const { return m_cells.table(); }
 
     // One model column per GridColumn; hidden ones are hidden by the view. Clears sorting and
     // filters, as their columns may be gone.
     void setColumns(const GridColumns &columns);
-    const GridColumns &columns() const { return m_columns; }
-    const GridColumn &gridColumn(int column) const { return m_columns.at(column); }
+    const GridColumns &columns() const { return m_cells.columns(); }
+    const GridColumn &gridColumn(int column) const { return m_cells.columns().at(column); }
     // Records the shown flag of a column (the view hides it); no signal, no reset.
     void setColumnShown(int column, bool shown);
     // The table's values were changed in place (a mark, say): views repaint, nothing is
@@ -52,7 +54,7 @@ public:
     // Model column of a field (case-insensitive), or -1.
     int columnOf(const QString &field) const;
     // Column of the table behind a model column, or -1 for drawn and missing columns.
-    int tableColumn(int column) const;
+    int tableColumn(int column) const { return m_cells.tableColumn(column); }
     // A column of dates (with or without the time of day).
     bool isDateColumn(int column) const;
 
@@ -64,8 +66,8 @@ public:
 
     // Stable sort on the raw values, nulls first when ascending; -1 restores the table order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
-    int sortColumn() const { return m_sortColumn; }
-    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    int sortColumn() const { return m_ordering.sortColumn(); }
+    Qt::SortOrder sortOrder() const { return m_ordering.sortOrder(); }
 
     // Table row shown at `viewRow`, or -1.
     qint64 sourceRow(int viewRow) const;
@@ -79,8 +81,8 @@ public:
     void setColumnFilter(int column, const QSet<QString> &allowed);
     void clearColumnFilter(int column);
     void clearColumnFilters();
-    bool hasColumnFilter(int column) const { return m_filters.contains(column); }
-    QSet<QString> columnFilter(int column) const { return m_filters.value(column); }
+    bool hasColumnFilter(int column) const { return m_ordering.hasFilter(column); }
+    QSet<QString> columnFilter(int column) const { return m_ordering.filter(column); }
     // Shown texts of `column` over the rows the other columns' filters let through, in sort
     // order of the raw values, at most `cap` of them (cap < 0: all).
     QStringList distinctValues(int column, int cap = kDistinctCap) const;
@@ -105,44 +107,18 @@ public:
     int findRow(int column, const QString &prefix, int from = 0) const;
 
 private:
-    const TableColumn *source(int column) const;
-    QString cellText(int column, std::size_t row) const;
-    QVariant rawValue(int column, std::size_t row) const;
-    QIcon cellIcon(int column, std::size_t row) const;
-    void mapColumns();
-    void rebuildOrder();
-    bool identity() const { return m_identity; }
     // A table row, or for a group row -(group + 1).
     int entryAt(int viewRow) const { return m_identity ? viewRow : m_order[viewRow]; }
     std::size_t rowAt(int viewRow) const { return std::size_t(entryAt(viewRow)); }
-    void groupRows(const std::vector<int> &rows);
-    QVariant groupData(std::size_t group, int column, int role) const;
-    // Rows let through by every filter except `skipColumn`'s, in table order.
-    std::vector<int> filteredRows(int skipColumn) const;
+    void rebuildOrder();
+    // Runs `change` to the order's settings inside one model reset.
+    template <typename Change> void resetWith(Change change);
 
-    std::shared_ptr<const DataTable> m_table;
-    GridColumns m_columns;
-    std::vector<int> m_tableColumns;
-    std::vector<int> m_order; // view row -> table row, used unless m_identity
+    GridCells m_cells;
+    RowOrdering m_ordering{m_cells};
+    RowGroups m_groups{m_cells};
+    std::vector<int> m_order; // view row -> entry, used unless m_identity
     bool m_identity = true;
-    int m_sortColumn = -1;
-    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
-    QHash<int, QSet<QString>> m_filters;
-    mutable QHash<int, QIcon> m_statusIcons;
-
-    struct Group {
-        QString title;
-        std::vector<int> rows;
-    };
-    int m_groupColumn = -1;
-    QHash<int, bool> m_groupSummaries;
-    std::vector<Group> m_groups;
-    QSet<QString> m_openGroups; // by title, so that a sort or filter keeps them open
 };
-
-// Text key that orders and compares as Turkish does, ignoring letter case: C < Ç < D, I < İ,
-// "ı" matches "I" and "i" matches "İ".
-std::u32string turkishFoldKey(std::string_view utf8);
-std::u32string turkishFoldKey(const QString &text);
 
 } // namespace varnel

@@ -2,6 +2,11 @@
 
 namespace varnel {
 
+bool isIconDisplay(ColumnDisplay display) {
+    return display == ColumnDisplay::StatusIcon || display == ColumnDisplay::PictureIcon ||
+           display == ColumnDisplay::NewIcon || display == ColumnDisplay::CampaignIcon;
+}
+
 QString columnKeyOf(const GridColumn &column) {
     return (column.field.isEmpty() ? column.caption : column.field).toUpper();
 }

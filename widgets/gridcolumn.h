@@ -21,6 +21,9 @@ struct GridColumn {
 
 using GridColumns = QVector<GridColumn>;
 
+// The columns that show an icon (their text is the tooltip and what filters compare).
+bool isIconDisplay(ColumnDisplay display);
+
 // What names a column: its field, or a drawn column's caption; upper case.
 QString columnKeyOf(const GridColumn &column);
 

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 
 namespace varnel {
@@ -21,6 +22,24 @@ QColor statusColour(int code, bool known) {
     case 4: return QColor(120, 90, 60);   // Özel Sipariş
     default: return QColor(205, 35, 45);  // Yok
     }
+}
+
+// Small badges for the flag columns, drawn once.
+QIcon badge(const QColor &fill, const QString &letter) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(fill.darker(130), 2));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(3, 3, 26, 26), 6, 6);
+    QFont font;
+    font.setPixelSize(17);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(3, 3, 26, 26), Qt::AlignCenter, letter);
+    return QIcon(pixmap);
 }
 
 } // namespace
@@ -65,6 +84,42 @@ QWidget *makeStatusLegend(std::initializer_list<StatusLegendEntry> entries, QWid
     }
     row->addStretch();
     return legend;
+}
+
+QIcon pictureIcon() {
+    static const QIcon icon = [] {
+        QPixmap pixmap(32, 32);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(60, 60, 60), 2));
+        painter.setBrush(QColor(225, 235, 245));
+        painter.drawRoundedRect(QRectF(3, 7, 26, 19), 3, 3);
+        QPainterPath hill;
+        hill.moveTo(5, 24);
+        hill.lineTo(13, 14);
+        hill.lineTo(19, 20);
+        hill.lineTo(22, 17);
+        hill.lineTo(27, 24);
+        hill.closeSubpath();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(60, 140, 70));
+        painter.drawPath(hill);
+        painter.setBrush(QColor(240, 190, 40));
+        painter.drawEllipse(QPointF(22, 12), 2.5, 2.5);
+        return QIcon(pixmap);
+    }();
+    return icon;
+}
+
+QIcon newItemIcon() {
+    static const QIcon icon = badge(QColor(34, 150, 70), QStringLiteral("Y"));
+    return icon;
+}
+
+QIcon campaignIcon() {
+    static const QIcon icon = badge(QColor(205, 35, 45), QStringLiteral("%"));
+    return icon;
 }
 
 } // namespace varnel

@@ -14,6 +14,11 @@ namespace varnel {
 QIcon stockStatusIcon(int code, bool known = true);
 QString stockStatusDescription(int code);
 
+// Badges of the flag columns: has a picture, new item, on campaign. Drawn once.
+QIcon pictureIcon();
+QIcon newItemIcon();
+QIcon campaignIcon();
+
 // A legend row: "Durum Açıklaması:    " and an icon with its caption per entry, captions kept
 // with their blanks.
 struct StatusLegendEntry {
