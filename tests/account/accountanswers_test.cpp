@@ -12,6 +12,7 @@
 #include "support/demoorder.h"
 #include "support/pagefixture.h"
 #include "support/reshapingproxy.h"
+#include "support/windowloads.h"
 #include "support/testserver.h"
 
 #include <QApplication>
@@ -163,19 +164,10 @@ class AccountAnswersTest : public QObject {
         test::PageSurroundings around(test::loopbackContext(m_proxy->port(), 0, &errors),
                                       m_users["BAYI"], m_tokens["BAYI"]);
         m_proxy->reshape("SiparisAyrintisi2", "TUTAR", Change::Retype);
-        bool stillOpen = false;
-        QTimer overdue;
-        overdue.setSingleShot(true);
-        connect(&overdue, &QTimer::timeout, this, [&stillOpen] {
-            if (auto *window = QApplication::activeModalWidget()) {
-                stillOpen = true;
-                window->close();
-            }
-        });
-        overdue.start(10000);
+        const test::OverdueWindowGuard overdue;
         OrderDetailWindow::open(around.calls, m_users["BAYI"].FCARINO, m_order, nullptr);
         m_proxy->passAll();
-        QVERIFY(!stillOpen);
+        QVERIFY(!overdue.fired());
         QCOMPARE(errors, QStringList{kNoValidAnswer});
     }
 };

@@ -180,23 +180,14 @@ class WindowStallsTest : public QObject {
         if (escape)
             user.start(500);
         // Whatever goes wrong, the test goes on: an open window is closed after 10 s.
-        bool overdue = false;
-        QTimer guard;
-        guard.setSingleShot(true);
-        connect(&guard, &QTimer::timeout, this, [&overdue] {
-            if (auto *shown = QApplication::activeModalWidget()) {
-                overdue = true;
-                shown->close();
-            }
-        });
-        guard.start(10000);
+        const test::OverdueWindowGuard overdue;
 
         LoopWatch watch;
         QElapsedTimer clock;
         clock.start();
         open(Window(window));
         const qint64 openFor = clock.elapsed();
-        QVERIFY(!overdue);
+        QVERIFY(!overdue.fired());
         QVERIFY(m_proxy->requests(method.toStdString()) > before);
         if (escape) {
             QVERIFY(escaped);

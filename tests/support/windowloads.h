@@ -1,9 +1,12 @@
 #pragma once
 
-// Whether a window still waits for its load: one of its busy images runs.
+// Watching a window that loads: whether it still waits for its load, and a guard that closes a
+// window left open too long, so that a test whose window never closes goes on.
 
 #include "widgets/busyindicator.h"
 
+#include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 namespace varnel::test {
@@ -15,5 +18,25 @@ inline bool stillLoading(const QWidget *window) {
             return true;
     return false;
 }
+
+// Closes the modal window still open `after` its start; fired() says whether it had to.
+class OverdueWindowGuard {
+  public:
+    explicit OverdueWindowGuard(int after = 10000) {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto *shown = QApplication::activeModalWidget()) {
+                m_fired = true;
+                shown->close();
+            }
+        });
+        m_timer.start(after);
+    }
+    bool fired() const { return m_fired; }
+
+  private:
+    QTimer m_timer;
+    bool m_fired = false;
+};
 
 } // namespace varnel::test
