@@ -7,6 +7,7 @@
 #include "orderfooterpanel.h"
 
 #include "core/tablecells.h"
+#include "core/userkind.h"
 #include "ordering/baskettotals.h"
 #include "shell/excelsave.h"
 #include "shell/messagedialog.h"
@@ -116,19 +117,19 @@ BalancesView::BalancesView(const ServerCalls &calls, const TSonucBilgisi &sessio
 }
 
 void BalancesView::applyUserKind(Opening opening) {
-    const int kind = m_session.FMusteriTipi;
+    const UserKind kind = UserKind::of(m_session);
     GridColumns columns = m_grid->columns();
-    if (kind == 2) {
+    if (kind.mayReprice()) {
         setColumnShown(columns, QStringLiteral("ILKFIYAT"), true);
         m_priceAction->setVisible(true);
     }
-    if (kind == 1 || kind == 2) {
+    if (kind.isSalesperson()) {
         setColumnShown(columns, QStringLiteral("ELDEKI"), true);
         if (opening == Opening::Tab)
             for (const char *orders : {"ALINANSIPARIS", "VERILENSIPARIS"})
                 setColumnShown(columns, QString::fromLatin1(orders), true);
     }
-    if (kind == 3)
+    if (kind.code() == 3)
         setColumnShown(columns, QStringLiteral("DURUM"), false);
     m_grid->setColumns(columns);
 }
@@ -288,8 +289,8 @@ void BalancesView::onChangeBalance() {
                     MessageKind::Question, MessageButton::Yes | MessageButton::No,
                     MessageFocus::Yes, this) != kAnswerYes)
         return;
-    const int kind = m_session.FMusteriTipi;
-    BalanceChangeDialog dialog(line, kind == 1 || kind == 2, this);
+    const UserKind kind = UserKind::of(m_session);
+    BalanceChangeDialog dialog(line, kind.isSalesperson(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const double balance = dialog.newBalance();

@@ -46,11 +46,11 @@ OrderMovementsWindow::OrderMovementsWindow(QWidget *parent) : QDialog(parent) {
     });
 }
 
-void OrderMovementsWindow::applyUserKind(int kind) {
+void OrderMovementsWindow::applyUserKind(UserKind kind) {
     GridColumns columns = m_grid->columns();
-    if (kind == 1 || kind == 2)
+    if (kind.isSalesperson())
         setColumnShown(columns, QStringLiteral("ELDEKI"), true);
-    else if (kind == 3)
+    else if (kind.code() == 3)
         setColumnShown(columns, QStringLiteral("DURUM"), false);
     m_grid->setColumns(columns);
 }
@@ -72,7 +72,7 @@ void OrderMovementsWindow::showLines(std::shared_ptr<const DataTable> lines) {
 void OrderMovementsWindow::open(const ServerCalls &calls, const TSonucBilgisi &session,
                                 std::int32_t part, QWidget *parent) {
     OrderMovementsWindow window(parent);
-    window.applyUserKind(session.FMusteriTipi);
+    window.applyUserKind(UserKind::of(session));
     window.load(calls, session.FCARINO, part);
     placeOnScreen(&window, parent);
     window.exec();

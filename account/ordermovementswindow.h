@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/userkind.h"
 #include "server/datatable.h"
 
 #include <QDialog>
@@ -22,7 +23,7 @@ class OrderMovementsWindow : public QDialog {
     explicit OrderMovementsWindow(QWidget *parent = nullptr);
 
     // Salespeople (kinds 1 and 2) see the wholesaler's stock; kind 3 sees no status.
-    void applyUserKind(int kind);
+    void applyUserKind(UserKind kind);
     // Loads the lines of `part` (0: all) of `customer` in the background; a failed load closes
     // the window and is told.
     void load(const ServerCalls &calls, std::int32_t customer, std::int32_t part);

@@ -46,7 +46,7 @@ PreviousOrdersPage::PreviousOrdersPage(const PageContext &context, QWidget *pare
     connect(m_grid, &DataGrid::rowActivated, this, [this] { openFocusedOrder(); });
 }
 
-void PreviousOrdersPage::applyUserKind(int) {
+void PreviousOrdersPage::applyUserKind(UserKind) {
     rememberGridLayout(*m_grid, m_context.session);
 }
 

@@ -23,7 +23,7 @@ class PreviousOrdersPage : public Page {
     QMenu *contextMenu() const { return m_contextMenu; }
 
     void shown() override;
-    void applyUserKind(int kind) override;
+    void applyUserKind(UserKind kind) override;
 
     void openFocusedOrder(); // "Siparişi İncele", Enter and a double-click
     void openBalances();     // "Sipariş Bakiyeleriniz"

@@ -87,7 +87,7 @@ void StatementPage::layoutColumns() {
         m_grid->applyWeightedLayout(m_windowWidth);
 }
 
-void StatementPage::applyUserKind(int) {
+void StatementPage::applyUserKind(UserKind) {
     rememberGridLayout(*m_grid, m_context.session);
 }
 

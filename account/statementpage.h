@@ -23,7 +23,7 @@ class StatementPage : public Page {
 
     void shown() override;
     // The signed-in user is known now: its remembered columns.
-    void applyUserKind(int kind) override;
+    void applyUserKind(UserKind kind) override;
     // Wider than DataGrid::kWideWindow the columns share the width by weight, else they fit
     // their contents.
     void windowWidthChanged(int width) override;

@@ -68,23 +68,23 @@ bool MainWindow::signIn() {
         endProgram();
         return false;
     }
-    applyUserKind(m_session.FMusteriTipi);
+    applyUserKind(UserKind::of(m_session));
     return true;
 }
 
-void MainWindow::applyUserKind(int kind) {
+void MainWindow::applyUserKind(UserKind kind) {
     // Kinds 1 and 2 are salespeople: they choose customers and see reports. Kinds outside 1 to
     // 4 keep the window as designed.
-    if (kind == 1 || kind == 2) {
+    if (kind.isSalesperson()) {
         m_otherCustomer->setVisible(true);
         m_reports->setVisible(true);
-    } else if (kind == 3 || kind == 4) {
+    } else if (kind.isDealer()) {
         m_reports->setVisible(false);
     }
     const auto rows = pageTable();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         m_pageList[i]->applyUserKind(kind);
-        if (rows[i].hiddenFromKind != 0 && rows[i].hiddenFromKind == kind)
+        if (rows[i].hiddenFromKind != 0 && rows[i].hiddenFromKind == kind.code())
             m_pages->setTabVisible(int(i), false);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/userkind.h"
 #include "server/connection.h"
 #include "server/transferobjects.h"
 #include "shell/servercall.h"
@@ -65,7 +66,7 @@ private:
     void buildPages();
     void buildMenu();
     bool signIn();
-    void applyUserKind(int kind);
+    void applyUserKind(UserKind kind);
     void startupLoads();
 
     const AppContext &m_app;

@@ -204,11 +204,11 @@ void StockListPage::setColumnShown(const QString &field, bool shown) {
     m_grid->setColumns(columns);
 }
 
-void StockListPage::applyUserKind(int kind) {
-    if (kind == 1 || kind == 2) {
+void StockListPage::applyUserKind(UserKind kind) {
+    if (kind.isSalesperson()) {
         for (const char *field : {"KALAN", "ALINANSIPARIS", "VERILENSIPARIS"})
             setColumnShown(QString::fromLatin1(field), true);
-    } else if (kind == 4) {
+    } else if (kind.code() == 4) {
         m_campaignHidden = true;
         setColumnShown(QStringLiteral("KAMPFIYAT"), false);
         setColumnShown(QStringLiteral("K"), false);

@@ -24,7 +24,7 @@ public:
     QMenu *contextMenu() const { return m_contextMenu; }
     const std::shared_ptr<const DataTable> &table() const { return m_table; }
 
-    void applyUserKind(int kind) override;
+    void applyUserKind(UserKind kind) override;
     // The column layout for a main window of `width` pixels.
     void windowWidthChanged(int width) override;
 

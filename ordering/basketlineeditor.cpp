@@ -4,6 +4,7 @@
 #include "core/tablecells.h"
 
 #include "core/formats.h"
+#include "core/userkind.h"
 #include "ordering/basket.h"
 #include "shell/messagedialog.h"
 #include "shell/servercall.h"
@@ -39,7 +40,7 @@ bool lineHolds(const DataTable &basket, std::int32_t line, double quantity, doub
 } // namespace
 
 bool BasketLineEditor::priceEditable() const {
-    return m_context.session.FMusteriTipi == 1 || m_context.session.FMusteriTipi == 2;
+    return UserKind::of(m_context.session).isSalesperson();
 }
 
 void BasketLineEditor::chooseFromStockList(const DataTable &stock, std::size_t row) {

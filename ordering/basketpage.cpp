@@ -222,10 +222,10 @@ void BasketPage::shown() {
     m_order->setChoices(answer->second);
 }
 
-void BasketPage::applyUserKind(int kind) {
-    if (kind == 1 || kind == 2)
+void BasketPage::applyUserKind(UserKind kind) {
+    if (kind.isSalesperson())
         setColumnShown(QStringLiteral("KALAN"), true);
-    else if (kind == 3)
+    else if (kind.code() == 3)
         setColumnShown(QStringLiteral("DURUM"), false);
     rememberGridLayout(*m_grid, m_context.session);
 }

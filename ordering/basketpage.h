@@ -44,7 +44,7 @@ public:
     // Loads the overdue warning, the basket and the delivery and cargo choices.
     void shown() override;
     // Kinds 1 and 2 see what is left to deliver; kind 3 sees no status.
-    void applyUserKind(int kind) override;
+    void applyUserKind(UserKind kind) override;
 
     void reload();
     void showTotals();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/userkind.h"
+
 #include <QWidget>
 
 namespace varnel {
@@ -28,7 +30,7 @@ public:
     // The page became the current tab.
     virtual void shown() {}
     // The signed-in user's kind: what the page shows to it.
-    virtual void applyUserKind(int kind) { Q_UNUSED(kind); }
+    virtual void applyUserKind(UserKind kind) { Q_UNUSED(kind); }
     // The main window's width changed.
     virtual void windowWidthChanged(int width) { Q_UNUSED(width); }
 };

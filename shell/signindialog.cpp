@@ -1,6 +1,7 @@
 #include "signindialog.h"
 
 #include "core/settingsfile.h"
+#include "core/userkind.h"
 #include "core/workstation.h"
 #include "shell/async.h"
 #include "shell/configuration.h"
@@ -285,7 +286,7 @@ void SignInDialog::proveUser(const QString &name, const QString &password) {
             remember(name, password);
             if (m_session.FAKTIF != 1)
                 return wrongUser();
-            if (m_session.FMusteriTipi == 1 || m_session.FMusteriTipi == 2) {
+            if (UserKind::of(m_session).isSalesperson()) {
                 setSigningIn(false);
                 if (!chooseCustomer(this, m_calls, m_session))
                     return endProgramHere();

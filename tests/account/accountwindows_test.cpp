@@ -125,7 +125,7 @@ class AccountWindowsTest : public QObject {
         QFETCH(bool, status);
         QFETCH(bool, firstPrice);
         OrderMovementsWindow movements;
-        movements.applyUserKind(kind);
+        movements.applyUserKind(UserKind(kind));
         QCOMPARE(shown(*movements.grid(), "ELDEKI"), stock);
         QCOMPARE(shown(*movements.grid(), "DURUM"), status);
         QVERIFY(shown(*movements.grid(), "INDIRIMORANI1"));

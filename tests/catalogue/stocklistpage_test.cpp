@@ -69,7 +69,7 @@ private slots:
         }
 
         // For kind 4 the campaign price stays hidden in the wide layout too.
-        page->applyUserKind(4);
+        page->applyUserKind(UserKind(4));
         page->windowWidthChanged(width);
         QVERIFY(grid->view()->isColumnHidden(grid->columnOfKey("KAMPFIYAT")));
         QVERIFY(grid->view()->isColumnHidden(grid->columnOfKey("K")));
