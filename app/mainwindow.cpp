@@ -92,7 +92,7 @@ void MainWindow::applyUserKind(UserKind kind) {
 void MainWindow::startupLoads() {
     // The background step hands the labels to the UI thread and does not wait for it, so that
     // a window closed meanwhile cannot leave the task waiting; queued calls keep their order.
-    Async([window = QPointer<MainWindow>(this), s = m_session] {
+    onWorker([window = QPointer<MainWindow>(this), s = m_session] {
         QMetaObject::invokeMethod(
             qApp,
             [window, s] {
@@ -106,7 +106,7 @@ void MainWindow::startupLoads() {
                     QString::fromStdString(s.FSaticiMail));
             },
             Qt::QueuedConnection);
-    }).Await(this, [this] {
+    }).then(this, [this] {
         if (isMinimized())
             showMaximized();
     }, m_app.showError);

@@ -254,7 +254,7 @@ bool StockDetailDialog::eventFilter(QObject *watched, QEvent *event) {
 void StockDetailDialog::loadWebPicture() {
     auto body = std::make_shared<QByteArray>();
     const std::string address = pictureAddress(m_app.configuration.webRoot, stockNumber).toStdString();
-    Async([body, address] {
+    onWorker([body, address] {
         try {
             using namespace std::chrono_literals;
             const HttpGetResult answer = httpGet(address, 5000ms, 5000ms);
@@ -263,7 +263,7 @@ void StockDetailDialog::loadWebPicture() {
         } catch (const ConnectionError &) {
             // No picture from the web site: the one shown stays.
         }
-    }).Await(this, [this, body] {
+    }).then(this, [this, body] {
         if (!body->isEmpty())
             showPicture(*body);
     }, m_app.showError);

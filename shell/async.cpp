@@ -6,7 +6,7 @@
 
 namespace varnel {
 
-void AsyncCall::Await(QObject *owner, std::function<void()> ui, ErrorDisplay errors) {
+void AsyncCall::then(QObject *owner, std::function<void()> ui, ErrorDisplay errors) {
     QPointer<QObject> guard(owner);
     QThreadPool::globalInstance()->start([background = m_background, ui = std::move(ui),
                                           errors = std::move(errors), guard] {

@@ -221,9 +221,9 @@ public:
         copy->setCallTimeout(m_actionTimeout);
         auto result = std::make_shared<std::optional<Result>>();
         QEventLoop loop;
-        Async([copy, call = std::move(call), result]() mutable {
+        onWorker([copy, call = std::move(call), result]() mutable {
             result->emplace(detail::callAction(*copy, call));
-        }).Await(&loop, [&loop] { loop.quit(); }, {});
+        }).then(&loop, [&loop] { loop.quit(); }, {});
         loop.exec();
         return std::move(**result);
     }
@@ -235,9 +235,9 @@ public:
         using Result = detail::ResultOf<Call>;
         std::shared_ptr<ServerConnection> copy = m_main.copy();
         auto result = std::make_shared<std::optional<Result>>();
-        Async([copy, call = std::move(call), result]() mutable {
+        onWorker([copy, call = std::move(call), result]() mutable {
             result->emplace(detail::callAction(*copy, call));
-        }).Await(owner, [result, done = std::move(done)]() mutable { done(std::move(**result)); },
+        }).then(owner, [result, done = std::move(done)]() mutable { done(std::move(**result)); },
                  m_app.showError);
     }
 

@@ -199,9 +199,9 @@ void SignInDialog::onSignIn() {
     setSigningIn(true);
 
     auto ip = std::make_shared<QString>();
-    Async([ip, echoPage = m_app.configuration.echoPage, cancelled = m_cancelled] {
+    onWorker([ip, echoPage = m_app.configuration.echoPage, cancelled = m_cancelled] {
         *ip = externalIp(echoPage, *cancelled);
-    }).Await(this, [this, ip] {
+    }).then(this, [this, ip] {
         m_signIn->setText(QStringLiteral("Giriş!"));
         if (*m_cancelled)
             return;

@@ -27,10 +27,10 @@ private slots:
         QThread *backgroundThread = nullptr;
         QThread *uiThread = nullptr;
         QStringList order;
-        Async([&] {
+        onWorker([&] {
             backgroundThread = QThread::currentThread();
             order << "background";
-        }).Await(&context, [&] {
+        }).then(&context, [&] {
             uiThread = QThread::currentThread();
             order << "ui";
         }, {});
@@ -42,8 +42,8 @@ private slots:
     void anErrorIsShownAfterTheUiPart() {
         QObject context;
         QStringList events;
-        Async([] { throw std::runtime_error("Sunucu hatası: ş"); })
-            .Await(&context, [&] { events << "ui"; },
+        onWorker([] { throw std::runtime_error("Sunucu hatası: ş"); })
+            .then(&context, [&] { events << "ui"; },
                    [&](const QString &message) { events << "error: " + message; });
         QTRY_COMPARE(events, (QStringList{"ui", "error: Sunucu hatası: ş"}));
     }
@@ -52,10 +52,10 @@ private slots:
         auto *context = new QObject;
         std::atomic<bool> release{false};
         bool ran = false;
-        Async([&] {
+        onWorker([&] {
             while (!release)
                 QThread::msleep(1);
-        }).Await(context, [&] { ran = true; }, {});
+        }).then(context, [&] { ran = true; }, {});
         delete context;
         release = true;
         QTest::qWait(100);
@@ -64,7 +64,7 @@ private slots:
 
     void theUiPartRunsWhileAModalDialogIsOpen() {
         QDialog dialog;
-        Async([] { QThread::msleep(20); }).Await(&dialog, [&] { dialog.accept(); }, {});
+        onWorker([] { QThread::msleep(20); }).then(&dialog, [&] { dialog.accept(); }, {});
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
     }
 
