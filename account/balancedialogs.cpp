@@ -128,9 +128,9 @@ PriceChangeDialog::PriceChangeDialog(double price, double rate, QWidget *parent)
     form->addRow(QStringLiteral("İndirim Oranı %:"), m_rate);
     // The results show their design text until the first change.
     m_net = new QLabel(QStringLiteral("Net Fiyat:"), this);
-    m_net->setObjectName(QStringLiteral("LBLNET"));
+    m_net->setObjectName(QStringLiteral("netPrice"));
     m_withVat = new QLabel(QStringLiteral("Net Fiyat:"), this);
-    m_withVat->setObjectName(QStringLiteral("LABELKDV"));
+    m_withVat->setObjectName(QStringLiteral("priceWithVat"));
     form->addRow(QStringLiteral("Net Fiyat:"), m_net);
     form->addRow(QStringLiteral("KDV Dahil Fiyat:"), m_withVat);
     layout->addLayout(form);

@@ -191,8 +191,8 @@ QWidget *MainWindow::buildSearchRow() {
     m_otherCustomer->setVisible(false);
     row->addWidget(m_otherCustomer);
 
-    for (const char *name : {"gifstokara", "gifyeniler", "gifkampanyali", "gifduyuru",
-                             "gifoncekiler", "gifekstre"}) {
+    for (const char *name : {"stockSearchBusy", "newItemsBusy", "campaignsBusy", "announcementsBusy",
+                             "previousOrdersBusy", "statementBusy"}) {
         auto *busy = new BusyIndicator(QSize(28, 27), searchRow);
         busy->setObjectName(QString::fromLatin1(name));
         row->addWidget(busy);
@@ -215,7 +215,7 @@ QWidget *MainWindow::buildLegendRow() {
 
 void MainWindow::buildMenu() {
     m_menu = new QMenu(this);
-    m_menu->setObjectName(QStringLiteral("Genelmenu"));
+    m_menu->setObjectName(QStringLiteral("mainMenu"));
     // The mail and password forms come with their own windows; until then they are shown
     // but cannot be chosen.
     QAction *mail = m_menu->addAction(QStringLiteral("Mail Gönder"));

@@ -20,15 +20,15 @@ Page *make(const PageContext &context, QWidget *parent) {
 Page *comingPage(const PageContext &, QWidget *parent) { return new Page(parent); }
 
 const PageRow kPages[] = {
-    {"sstoklistesi", "Stok Listesi", QStyle::SP_FileDialogContentsView, make<StockListPage>, "gifstokara"},
-    {"ssepet", "Sepet", QStyle::SP_DialogSaveButton, make<BasketPage>},
-    {"sonceki", "Önceki Siparişler", QStyle::SP_FileDialogDetailedView, make<PreviousOrdersPage>, "gifoncekiler"},
-    {"sccariekstre", "Cari Ekstre", QStyle::SP_FileDialogListView, make<StatementPage>, "gifekstre"},
-    {"syeniler", "Yeni Stoklar", QStyle::SP_FileDialogNewFolder, comingPage, "gifyeniler"},
-    {"skampanyali", "Kampanyalı Stoklar", QStyle::SP_DialogApplyButton, comingPage, "gifkampanyali", 4},
-    {"sTabSheetduyuru", "Duyurular", QStyle::SP_MessageBoxInformation, comingPage, "gifduyuru"},
-    {"sTabbakiyeler", "Bakiyeler", QStyle::SP_FileDialogInfoView, make<BalancesPage>},
-    {"ss", "Sanal Pos", QStyle::SP_DriveNetIcon, comingPage},
+    {"stockListPage", "Stok Listesi", QStyle::SP_FileDialogContentsView, make<StockListPage>, "stockSearchBusy"},
+    {"basketPage", "Sepet", QStyle::SP_DialogSaveButton, make<BasketPage>},
+    {"previousOrdersPage", "Önceki Siparişler", QStyle::SP_FileDialogDetailedView, make<PreviousOrdersPage>, "previousOrdersBusy"},
+    {"statementPage", "Cari Ekstre", QStyle::SP_FileDialogListView, make<StatementPage>, "statementBusy"},
+    {"newItemsPage", "Yeni Stoklar", QStyle::SP_FileDialogNewFolder, comingPage, "newItemsBusy"},
+    {"campaignsPage", "Kampanyalı Stoklar", QStyle::SP_DialogApplyButton, comingPage, "campaignsBusy", 4},
+    {"announcementsPage", "Duyurular", QStyle::SP_MessageBoxInformation, comingPage, "announcementsBusy"},
+    {"balancesPage", "Bakiyeler", QStyle::SP_FileDialogInfoView, make<BalancesPage>},
+    {"virtualPosPage", "Sanal Pos", QStyle::SP_DriveNetIcon, comingPage},
 };
 
 } // namespace

@@ -19,7 +19,7 @@ QString orderSummaryText(const OrderSummary &o) {
 }
 
 OrderConfirmationDialog::OrderConfirmationDialog(const OrderSummary &summary, QWidget *parent) : QDialog(parent, Qt::Tool) {
-    setObjectName(QStringLiteral("ONAYSIP"));
+    setObjectName(QStringLiteral("orderConfirmation"));
     setWindowTitle(QStringLiteral("Sipariş Onay"));
     setFixedSize(527, 334);
     auto *layout = new QVBoxLayout(this);

@@ -28,9 +28,9 @@ DateDialog::DateDialog(const QDate &today, bool twoDates, QWidget *parent) : QDi
     auto *layout = new QVBoxLayout(this);
     auto *rows = new QFormLayout;
     m_first = makeDatePicker(today, this);
-    m_first->setObjectName(QStringLiteral("DateTimePicker1"));
+    m_first->setObjectName(QStringLiteral("firstDate"));
     m_second = makeDatePicker(today, this);
-    m_second->setObjectName(QStringLiteral("DateTimePicker2"));
+    m_second->setObjectName(QStringLiteral("lastDate"));
     // Both rows carry the same caption, as the window was designed.
     rows->addRow(QStringLiteral("Tarih 1:"), m_first);
     rows->addRow(QStringLiteral("Tarih 1:"), m_second);

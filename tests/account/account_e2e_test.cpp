@@ -335,7 +335,7 @@ class AccountEndToEndTest : public QObject {
             QVERIFY(loaded.first().first().toBool());
             view = chosen.get();
         } else {
-            window->pages()->setCurrentWidget(window->page(QStringLiteral("sTabbakiyeler")));
+            window->pages()->setCurrentWidget(window->page(QStringLiteral("balancesPage")));
             view = window->page<BalancesPage>()->view();
             QTRY_VERIFY(view->table());
         }

@@ -45,7 +45,7 @@ class PagesTest : public QObject {
 
     // Makes "Sepet" current, as a click on the tab does, which loads the basket.
     static void showBasket(MainWindow &window) {
-        window.pages()->setCurrentWidget(window.page(QStringLiteral("ssepet")));
+        window.pages()->setCurrentWidget(window.page(QStringLiteral("basketPage")));
     }
 
 private slots:

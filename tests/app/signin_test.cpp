@@ -273,8 +273,8 @@ private slots:
         QVERIFY(start(window, "BAYI4", "1234"));
         QCOMPARE(window.session().FMusteriTipi, 4);
         PageTabs *tabs = window.pages();
-        QVERIFY(!tabs->isTabVisible(tabs->indexOf(window.page("skampanyali"))));
-        QVERIFY(tabs->isTabVisible(tabs->indexOf(window.page("syeniler"))));
+        QVERIFY(!tabs->isTabVisible(tabs->indexOf(window.page("campaignsPage"))));
+        QVERIFY(tabs->isTabVisible(tabs->indexOf(window.page("newItemsPage"))));
         QVERIFY(!findColumn(window.page<StockListPage>()->grid()->columns(), "KAMPFIYAT")->shown);
         QVERIFY(!findColumn(window.page<StockListPage>()->grid()->columns(), "K")->offered);
         QVERIFY(!window.reportsAction()->isVisible());
