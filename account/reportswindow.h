@@ -1,7 +1,11 @@
 #pragma once
 
+#include "shell/pdfdownload.h"
+
 #include <QDate>
 #include <QDialog>
+
+#include <cstdint>
 
 class QDateEdit;
 class QPushButton;
@@ -45,5 +49,12 @@ class ReportsWindow : public QDialog {
     DataGrid *m_stock;
     BusyIndicator *m_busy;
 };
+
+// A report the server renders, by its number (the customer selection's report menu): saved as
+// reportFileName(report, customer) and opened. `session`'s user is sent as the requester.
+void openServerReport(const ServerCalls &calls, QWidget *owner, PageLoadParts parts,
+                      const TSonucBilgisi &session, std::int32_t report, std::int32_t customer,
+                      const QString &salesperson, const QDate &first, const QDate &second,
+                      const QString &folder = documentsFolder(), PdfDone done = {});
 
 } // namespace varnel

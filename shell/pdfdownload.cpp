@@ -166,18 +166,4 @@ void downloadPdf(const ServerCalls &calls, QWidget *owner, PageLoadParts parts,
         });
 }
 
-void openServerReport(const ServerCalls &calls, QWidget *owner, PageLoadParts parts,
-                      const TSonucBilgisi &session, std::int32_t report, std::int32_t customer,
-                      const QString &salesperson, const QDate &first, const QDate &second,
-                      const QString &folder, PdfDone done) {
-    downloadPdf(
-        calls, owner, std::move(parts), folder, reportFileName(report, customer),
-        [=, requester = session.FSirano, name = salesperson.toStdString(), from = dayCount(first),
-         to = dayCount(second)](TServerMethods1Client &client, std::int64_t &announced) {
-            return client.RaporGetir(report, report, requester, customer, name, from, to,
-                                     announced);
-        },
-        std::move(done));
-}
-
 } // namespace varnel

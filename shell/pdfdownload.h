@@ -68,11 +68,4 @@ using PdfDone = std::function<void(bool saved)>;
 void downloadPdf(const ServerCalls &calls, QWidget *owner, PageLoadParts parts,
                  const QString &folder, const QString &fileName, PdfCall call, PdfDone done = {});
 
-// A report the server renders, by its number (the customer selection's report menu): saved as
-// reportFileName(report, customer) and opened. `session`'s user is sent as the requester.
-void openServerReport(const ServerCalls &calls, QWidget *owner, PageLoadParts parts,
-                      const TSonucBilgisi &session, std::int32_t report, std::int32_t customer,
-                      const QString &salesperson, const QDate &first, const QDate &second,
-                      const QString &folder = documentsFolder(), PdfDone done = {});
-
 } // namespace varnel
