@@ -346,18 +346,13 @@ CREATE INDEX parts_search_codes ON parts USING gin (search_codes gin_trgm_ops);
 CREATE INDEX parts_search_names ON parts USING gin (search_names gin_trgm_ops);
 )sql";
 
-// kRequestKeysTable in PostgreSQL's types.
-constexpr const char *kPostgresRequestKeysTable = R"sql(
-CREATE TABLE request_keys (
-    request_key  TEXT PRIMARY KEY,
-    request_hash TEXT NOT NULL,
-    method       TEXT NOT NULL,
-    claimed_at   BIGINT NOT NULL,
-    status       BIGINT,
-    body         BYTEA
-);
-CREATE INDEX request_keys_claimed ON request_keys (claimed_at);
-)sql";
+// A table written once for both engines, in PostgreSQL's name for bytes.
+std::string inPostgresTypes(std::string sql) {
+    for (std::size_t at = sql.find(" BLOB"); at != std::string::npos; at = sql.find(" BLOB", at))
+        sql.replace(at, 5, " BYTEA");
+    return sql;
+}
+const std::string kPostgresRequestKeysTable = inPostgresTypes(kRequestKeysTable);
 
 struct PostgresMigration {
     int version;
@@ -365,9 +360,9 @@ struct PostgresMigration {
 };
 
 // The steps past the tables above, in order; append only. A store created now gets them all.
-constexpr PostgresMigration kPostgresMigrations[] = {
+const PostgresMigration kPostgresMigrations[] = {
     {6, kSignInFailuresTable},
-    {7, kPostgresRequestKeysTable},
+    {7, kPostgresRequestKeysTable.c_str()},
 };
 static_assert(std::size(kPostgresMigrations) == kSchemaVersion - 5);
 

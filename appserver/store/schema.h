@@ -25,7 +25,7 @@ CREATE INDEX sign_in_failures_last ON sign_in_failures (last_failure);
 
 // Answers of data-changing calls kept under their request keys (requestkeys.h). status and
 // body stay NULL until the claiming request has answered; claimed_at is in seconds since the
-// epoch. PostgreSQL's table (pgschema.cpp) differs only in the body's type.
+// epoch. PostgreSQL gets the same text with its name for the body's type (pgschema.cpp).
 inline constexpr const char *kRequestKeysTable = R"sql(
 CREATE TABLE request_keys (
     request_key  TEXT PRIMARY KEY,
